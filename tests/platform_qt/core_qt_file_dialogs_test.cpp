@@ -1,0 +1,91 @@
+#include "platform/qt/qt_file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+
+#include "core_qt_app.h"
+
+namespace {
+
+TEST(QtNameFilters, BarSeparatedFiltersBecomeQtFilters) {
+  EXPECT_EQ(QtNameFilters("Bitmap Bilder |*.bmp|JPEG Bilder |*.jpg|"),
+            (QStringList{"Bitmap Bilder (*.bmp)", "JPEG Bilder (*.jpg)"}));
+  EXPECT_EQ(QtNameFilters("Bitmaps|*.bmp||"), QStringList{"Bitmaps (*.bmp)"});
+  EXPECT_EQ(QtNameFilters("Alle Dateien|*.*|Bilder|*.bmp;*.jpg|"),
+            (QStringList{"Alle Dateien (*)", "Bilder (*.bmp *.jpg)"}));
+}
+
+class QtFileDialogsTest : public ::testing::Test {
+ protected:
+  QtFileDialogsTest() {
+    CoreQtApp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-qtfd-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    std::ofstream(folder_ + "/Antrag.quo") << "x";
+    dialogs_.SetUseQtDialog(true);
+  }
+  ~QtFileDialogsTest() override { std::filesystem::remove_all(folder_); }
+
+  // Runs the dialog; when it shows, action gets it.
+  FileDialogResult RunWith(const FileDialogRequest& request, std::function<void(QFileDialog*)> action) {
+    QTimer poll;
+    bool acted = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || acted) return;
+      acted = true;
+      seen_ = {dialog->directory().absolutePath(), dialog->nameFilters(), dialog->selectedNameFilter(),
+               dialog->acceptMode() == QFileDialog::AcceptSave};
+      action(dialog);
+    });
+    poll.start(10);
+    return dialogs_.Run(request);
+  }
+
+  struct Seen {
+    QString directory;
+    QStringList filters;
+    QString selectedFilter;
+    bool save = false;
+  } seen_;
+  std::string folder_;
+  QtFileDialogs dialogs_;
+};
+
+TEST_F(QtFileDialogsTest, OpenAnswersTheChosenPathAndTitle) {
+  FileDialogRequest request;
+  request.initialDir = folder_;
+  request.filter = "Formulare|*.quo|Alle|*.*|";
+  request.filterIndex = 2;
+  request.flags = FD_OPEN_DEFAULT;
+  FileDialogResult result = RunWith(request, [&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(folder_ + "/Antrag.quo"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_NE(result.result, 0);
+  EXPECT_EQ(result.path, folder_ + "/Antrag.quo");
+  EXPECT_EQ(result.fileTitle, "Antrag.quo");
+  EXPECT_EQ(seen_.directory, QString::fromStdString(folder_));
+  EXPECT_EQ(seen_.filters, (QStringList{"Formulare (*.quo)", "Alle (*)"}));
+  EXPECT_EQ(seen_.selectedFilter, "Alle (*)");
+  EXPECT_FALSE(seen_.save);
+}
+
+TEST_F(QtFileDialogsTest, CancelledSaveLeavesThePrefilledName) {
+  FileDialogRequest request;
+  request.save = true;
+  request.initialDir = folder_;
+  request.fileName = "*.quo";
+  request.defaultExt = "quo";
+  request.flags = FD_SAVE_DEFAULT;
+  FileDialogResult result = RunWith(request, [](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+  EXPECT_EQ(result.result, 0);
+  EXPECT_EQ(result.path, "*.quo");
+  EXPECT_TRUE(seen_.save);
+}
+
+}  // namespace
