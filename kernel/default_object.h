@@ -1,0 +1,34 @@
+#pragma once
+// The default kind (ANYOBJECT): an object of a kind number without a class of
+// its own. It keeps the record it was read from and writes it back unchanged
+// (flags 1, body scrambled), so that forms made for other kinds survive a load
+// and a save.
+#include <memory>
+
+#include "kernel/form_object.h"
+
+class RecordBlob;
+
+class AnyObjectC : public FormObjectC {
+ public:
+  AnyObjectC();
+  ~AnyObjectC() override;
+
+  // CM_GETDATA: a new MemBlock with a copy of the data property (tag 6), or 0.
+  // CM_SETDATA: p1 a MemBlock that replaces the data property and is freed:
+  //   1; 0 (record unchanged) when p1 is no memory block or storing fails.
+  // CM_CANFOCUS 0, CM_GETFLAGS, CM_SETFLAGS (answers 0), CM_GETKIND; others RC_DONE.
+  Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) override;
+  // SER_WRITE: the kept record to `stream`; SER_READ: copies the record being
+  // read. Answers 1.
+  Word Serialize(int mode, std::FILE* stream) override;
+  // No name, flags OBJF_RAW, page 0; takes the record being read, or keeps an
+  // empty record of its kind when no record is being read.
+  void Init(Word id) override;
+
+  // The kept record.
+  const RecordBlob& Record() const { return *record_; }
+
+ private:
+  std::unique_ptr<RecordBlob> record_;
+};

@@ -1,0 +1,193 @@
+// The object factory and the default kind.
+#include <cstring>
+#include <vector>
+
+#include "files/records/record_blob.h"
+#include "files/records/record_io.h"
+#include "foundation/memblock.h"
+#include "kernel/default_object.h"
+#include "kernel/object_factory.h"
+#include "tests/kernel/kernel_test_helpers.h"
+
+namespace {
+
+class ObjectFactoryTest : public KernelBusFixture {
+ protected:
+  ~ObjectFactoryTest() override {
+    RegisterObjectKind(TEXT, nullptr);
+    RegisterObjectKind(LINE, nullptr);
+  }
+};
+
+// A kind whose Init reads its page from "the record": page 7.
+class PagedObject : public RecordingObject {
+ public:
+  void Init(Word id) override {
+    initId = id;
+    page = 7;
+  }
+  Word initId = -1;
+};
+
+TEST_F(ObjectFactoryTest, TheNextObjectTakesTheFirstFreeSlot) {
+  RegisterObjectKind(TEXT, [] { return static_cast<FormObjectC*>(new RecordingObject); });
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(CreateObject(TEXT, 0), i);
+  delete kernel().objects[2];
+  kernel().objects[2] = nullptr;
+  EXPECT_EQ(CreateObject(TEXT, 0), 2);
+  EXPECT_EQ(kernel().highestId, 3);
+  EXPECT_EQ(CreateObject(TEXT, 0), 4);
+  EXPECT_EQ(kernel().highestId, 4);
+}
+
+TEST_F(ObjectFactoryTest, TheFactorySetsTheBaseFieldsAndTheCallersPageWins) {
+  kernel().viewWnd = &view();
+  RegisterObjectKind(LINE, [] { return static_cast<FormObjectC*>(new PagedObject); });
+  const Word id = CreateObject(LINE, 3);
+  auto* object = static_cast<PagedObject*>(kernel().Object(id));
+  EXPECT_EQ(object->initId, id);
+  EXPECT_EQ(object->kind, LINE);
+  EXPECT_EQ(object->page, 3);
+  EXPECT_EQ(object->viewWnd, &view());
+  const Word kept = CreateObject(LINE, -1);
+  EXPECT_EQ(kernel().Object(kept)->page, 7);  // the page Init set
+}
+
+TEST_F(ObjectFactoryTest, AFullTableShowsMaximaleObjektanzahlErreicht) {
+  RestartKernel("MAXOBJECTS=10000\r\n");
+  RegisterObjectKind(TEXT, [] { return static_cast<FormObjectC*>(new RecordingObject); });
+  // Form objects take the ids 0 .. M-1001.
+  for (Word id = 0; id <= 10000 - 1001; ++id) ASSERT_EQ(CreateObject(TEXT, 0), id);
+  EXPECT_TRUE(PanicTexts().empty());
+  EXPECT_EQ(CreateObject(TEXT, 0), -1);
+  EXPECT_EQ(PanicTexts(), std::vector<std::string>{"Maximale Objektanzahl erreicht"});
+  EXPECT_EQ(kernel().Object(10000 - 1000), nullptr);
+}
+
+TEST_F(ObjectFactoryTest, RunningOutOfMemoryShowsTheSecondPanicAndLeavesTheSlotEmpty) {
+  RegisterObjectKind(TEXT, [] { return static_cast<FormObjectC*>(nullptr); });
+  RegisterObjectKind(LINE, []() -> FormObjectC* { throw std::bad_alloc(); });
+  EXPECT_EQ(CreateObject(TEXT, 0), -1);
+  EXPECT_EQ(CreateObject(LINE, 0), -1);
+  EXPECT_EQ(PanicTexts(),
+            (std::vector<std::string>{"Objekt konte nicht angelegt werden. Speicher voll !",
+                                      "Objekt konte nicht angelegt werden. Speicher voll !"}));
+  EXPECT_EQ(kernel().Object(0), nullptr);
+  EXPECT_EQ(kernel().highestId, 0);
+}
+
+// A plain record of `kind` with a name (tag 3), a page (tag 2) and a data
+// block (tag 6), built with the record layer.
+std::vector<std::uint8_t> BuildRecord(std::uint32_t kind, const char* data) {
+  RecordBlob blob(kind);
+  blob.SetString(3, "Unbekannt");
+  blob.SetU4(2, 4);
+  MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(std::strlen(data)), 0, 0);
+  std::memcpy(MemBlockLock(block, 0), data, std::strlen(data));
+  MemBlockUnlock(block, 0);
+  blob.SetBlock(6, block, 1);
+  std::vector<std::uint8_t> bytes(blob.TotalSize());
+  blob.EncodeTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// The object made while `bytes` is the current input record.
+Word CreateWhileReading(const std::vector<std::uint8_t>& bytes, int kind, int page) {
+  EXPECT_TRUE(BeginRecordRead(bytes.data(), bytes.size()));
+  const Word id = CreateObject(kind, page);
+  EndRecordRead();
+  return id;
+}
+
+std::string DataOf(Word id) {
+  const Word answer = SendCommand(0, id, CM_GETDATA, 0, 0, 0);
+  if (answer == 0) return "<none>";
+  MemBlock block = static_cast<MemBlock>(answer);
+  std::uint32_t size = 0;
+  const char* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
+  std::string text(data, size);
+  MemBlockUnlock(block, 1);
+  return text;
+}
+
+TEST_F(ObjectFactoryTest, AnUnknownKindKeepsItsRecordAndAnswersLikeTheDefaultKind) {
+  const auto bytes = BuildRecord(21, "abc");
+  const Word id = CreateWhileReading(bytes, 21, -1);
+  auto* object = static_cast<AnyObjectC*>(kernel().Object(id));
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->kind, 21);
+  EXPECT_EQ(object->flags, OBJF_RAW);
+  EXPECT_STREQ(object->name, "");  // never found by name
+  EXPECT_EQ(object->page, 0);
+  EXPECT_EQ(object->Record().header.kind, 21u);
+  EXPECT_EQ(object->Record().header.count, 3u);
+
+  EXPECT_EQ(DataOf(id), "abc");
+  EXPECT_EQ(SendCommand(0, id, CM_GETKIND, 0, 0, 0), 21);
+  EXPECT_EQ(SendCommand(0, id, CM_CANFOCUS, 0, 0, 0), 0);
+  EXPECT_EQ(SendCommand(0, id, CM_SETFLAGS, 0x1010, 0, 0), 0);
+  EXPECT_EQ(SendCommand(0, id, CM_GETFLAGS, 0, 0, 0), 0x1010);
+  EXPECT_EQ(SendCommand(0, id, CM_PAINT, 1, 0, 0), RC_DONE);
+
+  const Word other = CreateWhileReading(BuildRecord(99, "x"), 99, 5);
+  EXPECT_EQ(SendCommand(0, other, CM_GETKIND, 0, 0, 0), 99);
+  EXPECT_EQ(kernel().Object(other)->page, 5);  // the page passed in
+}
+
+TEST_F(ObjectFactoryTest, SetDataReplacesTheDataPropertyWithAMemoryBlock) {
+  const Word id = CreateWhileReading(BuildRecord(21, "abc"), 21, 0);
+  MemBlock block = MemBlockAlloc(4, 0, 0);
+  std::memcpy(MemBlockLock(block, 0), "wxyz", 4);
+  MemBlockUnlock(block, 0);
+  EXPECT_EQ(SendCommand(0, id, CM_SETDATA, block, 0, 0), 1);
+  EXPECT_FALSE(GmIsValid(block, HandleKind::MemBlock));  // taken over and freed
+  EXPECT_EQ(DataOf(id), "wxyz");
+}
+
+TEST_F(ObjectFactoryTest, SetDataWithSomethingThatIsNoMemoryBlockAnswers0AndKeepsTheRecord) {
+  const Word id = CreateWhileReading(BuildRecord(21, "abc"), 21, 0);
+  GlobalHandle text = GmAlloc(HandleKind::Text, 4);
+  MemBlock freed = MemBlockAlloc(2, 0, 0);
+  MemBlockFree(freed);
+  const Word notBlocks[] = {0, 12345, static_cast<Word>(text), static_cast<Word>(freed), -7,
+                            Word{1} << 40};
+  for (Word p1 : notBlocks) {
+    EXPECT_EQ(SendCommand(0, id, CM_SETDATA, p1, reinterpret_cast<Word>("t"), 0), 0) << p1;
+  }
+  EXPECT_EQ(DataOf(id), "abc");
+  EXPECT_TRUE(GmIsValid(text, HandleKind::Text));  // not ours to free
+  GmFree(text, HandleKind::Text);
+}
+
+TEST_F(ObjectFactoryTest, ADefaultKindMadeOutsideAReadKeepsAnEmptyRecordOfItsKind) {
+  // A record read earlier must not leak into an object made afterwards.
+  CreateWhileReading(BuildRecord(21, "abc"), 21, 0);
+  const Word id = CreateObject(23, 1);
+  auto* object = static_cast<AnyObjectC*>(kernel().Object(id));
+  EXPECT_EQ(object->Record().header.kind, 23u);
+  EXPECT_EQ(object->Record().header.count, 0u);
+  EXPECT_EQ(object->Record().bodySize, 0u);
+  EXPECT_EQ(DataOf(id), "<none>");
+  EXPECT_EQ(object->page, 1);
+}
+
+TEST_F(ObjectFactoryTest, TheDefaultKindWritesItsRecordBackScrambledWithTheSameProperties) {
+  const auto bytes = BuildRecord(21, "abc");
+  const Word id = CreateWhileReading(bytes, 21, 0);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, file), 1);
+  std::rewind(file);
+  RecordBlob back;
+  ASSERT_EQ(back.ReadChain(file, 1), 1);
+  std::fclose(file);
+  EXPECT_EQ(back.header.kind, 21u);
+  EXPECT_EQ(back.header.flags, 1u);  // written scrambled; ReadChain unscrambled it
+  EXPECT_STREQ(back.name, "Unbekannt");
+  std::uint32_t page = 0;
+  EXPECT_EQ(back.GetU4(2, &page), 1);
+  EXPECT_EQ(page, 4u);
+  EXPECT_EQ(back.bodySize, static_cast<std::uint32_t>(bytes.size() - 32));
+}
+
+}  // namespace
