@@ -1,0 +1,142 @@
+// The XML-like export, byte for byte.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "files/xml_export.h"
+#include "tests/files/workpage_fixture.h"
+
+namespace {
+
+class XmlExport : public WorkpageTest {
+ protected:
+  // A fresh form with a known title, copyright and one font.
+  void KnownSetup() {
+    std::snprintf(kernel().formSetup.title, sizeof kernel().formSetup.title, "%s", "T");
+    std::snprintf(kernel().formSetup.copyright, sizeof kernel().formSetup.copyright, "%s", "C");
+    kernel().fontList.count = 1;
+    kernel().fontList.SetDescription(0, "'Arial',0,0,0,20,0,0,0,400,0,0,0");
+  }
+  std::string Export() {
+    EXPECT_EQ(WriteXmlExport("out.QXML", kernel()), 1);
+    return folder().ReadFile("out.QXML");
+  }
+};
+
+// Child lines at depth 2: "\r\n\t\t<name>text</name>".
+std::string Children(std::initializer_list<std::pair<const char*, const char*>> children) {
+  std::string out;
+  for (const auto& [name, text] : children) out += std::string("\r\n\t\t<") + name + ">" + text + "</" + name + ">";
+  return out;
+}
+
+std::string Expected(const std::string& layout, const std::string& neutral) {
+  return "<QUOLL_C_V1>"
+         "\r\n\t<FORMSETUP>" +
+         Children({{"title", "T"}, {"copyright", "C"}, {"fresh", "0"}, {"bgred", "192"},
+                   {"bggreen", "192"}, {"bgblue", "192"}, {"validfrom", ""}, {"validto", ""},
+                   {"lmargin", "0"}, {"tmargin", "0"}, {"rmargin", "0"}, {"bmargin", "0"},
+                   {"landscape", "0"}, {"snap", "10"}, {"copyxofs", "0"}, {"copyyofs", "10"},
+                   {"autospglobalin", "0"}}) +
+         "\r\n\t</FORMSETUP>"
+         "\r\n\t<WORKFLOW>" +
+         Children({{"useemail", "0"}, {"emailaddr", ""}, {"emailrcvr", ""}, {"emailhead", ""},
+                   {"emailtext", ""}, {"treeplace", ""}, {"usetransponder", "0"}, {"ptransponder", ""},
+                   {"stransponder", ""}, {"process", ""}, {"useencryption", "0"}, {"usesignature", "0"},
+                   {"signatureproc", ""}, {"encryptionproc", ""}}) +
+         "\r\n\t</WORKFLOW>"
+         "\r\n\t<FONTCLASS>" +
+         Children({{"fontsigma", "1"}, {"font", "&apos;Arial&apos;,0,0,0,20,0,0,0,400,0,0,0"}}) +
+         "\r\n\t</FONTCLASS>"
+         "\r\n\t<LAYOUT>" +
+         layout + (layout.empty() ? "" : "\r\n\t") +
+         "</LAYOUT>"
+         "\r\n\t<NEUTRALDATA>" +
+         neutral + (neutral.empty() ? "" : "\r\n\t") +
+         "</NEUTRALDATA>"
+         "\r\n</QUOLL_C_V1>";
+}
+
+TEST_F(XmlExport, FormWithoutObjectsExportsTheMinimalTreeByteForByte) {
+  KnownSetup();
+  EXPECT_EQ(Export(), Expected("", ""));
+}
+
+TEST_F(XmlExport, ObjectsExportTheirElementsAndInputObjectsTheirData) {
+  KnownSetup();
+  AddField(0, "Name", {10, 20, 110, 40}, "Müller & Söhne");
+  AddRawObject(12, 0, "Bild", {1, 1, 2, 2});  // an image: its element stays empty
+  AddField(1, "Zwei", {0, 0, 1, 1}, "a\r\nb");
+  const std::string layout =
+      "\r\n\t\t<FIELD rect=\"10,20,110,40\" s4_2=\"0\" name=\"Name\" flags=\"65\">M&uuml;ller &amp; "
+      "S&ouml;hne</FIELD>"
+      "\r\n\t\t<ANYOBJECT></ANYOBJECT>"
+      "\r\n\t\t<FIELD rect=\"0,0,1,1\" s4_2=\"1\" name=\"Zwei\" flags=\"65\">a&linefeed;b</FIELD>";
+  const std::string neutral =
+      "\r\n\t\t<DATASET name=\"Name\" logname=\"obj0\" type=\"field\">M&uuml;ller &amp; S&ouml;hne</DATASET>"
+      "\r\n\t\t<DATASET name=\"Zwei\" logname=\"obj2\" type=\"field\">a&linefeed;b</DATASET>";
+  EXPECT_EQ(Export(), Expected(layout, neutral));
+}
+
+TEST(XmlEscaping, EveryByteIsWrittenAsTheTableSays) {
+  const std::map<unsigned char, std::string> entities = {
+      {0xC4, "&Auml;"}, {0xE4, "&auml;"}, {0xD6, "&Ouml;"}, {0xF6, "&ouml;"}, {0xDC, "&Uuml;"},
+      {0xFC, "&uuml;"}, {0xDF, "&szlig;"}, {0xA9, "&copy;"}, {'&', "&amp;"},   {'"', "&quot;"},
+      {'\'', "&apos;"}, {'<', "&lt;"},    {'>', "&gt;"},     {0x0A, "&linefeed;"}, {0x0D, ""}};
+  for (int c = 1; c < 256; ++c) {
+    char* out = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&out, &size);
+    const char byte = static_cast<char>(c);
+    XmlWriteEscaped(file, &byte, 1);
+    std::fclose(file);
+    const auto it = entities.find(static_cast<unsigned char>(c));
+    EXPECT_EQ(std::string(out, size), it != entities.end() ? it->second : std::string(1, byte)) << c;
+    std::free(out);
+  }
+}
+
+TEST(XmlEncoders, TagsBecomeTheirAttributeNames) {
+  XmlElementC element("E", 1);
+  SetXmlCurrentElement(&element);
+  struct Case {
+    void (*encode)(std::uint16_t tag);
+    std::uint16_t tag;
+    const char* name;
+  } cases[] = {
+      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 2, "pane"},
+      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 4, "type"},
+      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 9, "u4_9"},
+      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 7, "font"},
+      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 115, "font1"},
+      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 147, "exclusive"},
+      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 146, "s4_146"},
+      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 130, "varimp"},
+      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 203, "cmds4"},
+      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 204, "s1_204"},
+      {[](std::uint16_t t) { XmlExchangeRect(0, t, RecordRect{1, 2, 3, 4}); }, 77, "rect"},
+  };
+  for (const Case& c : cases) {
+    c.encode(c.tag);
+    bool found = false;
+    for (XmlAttributeC* a = element.firstAttribute; a; a = a->next) found = found || std::string(a->name) == c.name;
+    EXPECT_TRUE(found) << c.name;
+  }
+  // Other modes write nothing; tag 102 is the text.
+  XmlExchangeS4(1, 500, 1);
+  XmlExchangeString(0, 102, "Text");
+  int count = 0;
+  for (XmlAttributeC* a = element.firstAttribute; a; a = a->next) ++count;
+  EXPECT_EQ(count, 11);
+  ASSERT_TRUE(element.text);
+  EXPECT_EQ(*element.text, "Text");
+  SetXmlCurrentElement(nullptr);
+}
+
+TEST_F(XmlExport, ExportThatCannotBeWrittenWritesNothingAndSaysNothing) {
+  EXPECT_EQ(WriteXmlExport("fehlt\\out.QXML", kernel()), 0);
+  EXPECT_TRUE(PanicTexts().empty());
+  EXPECT_FALSE(folder().Exists("fehlt"));
+}
+
+}  // namespace
