@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "files/replace_file.h"
 #include "files/xml_export.h"
 #include "foundation/error_report.h"
+#include "foundation/replace_file.h"
 
 namespace {
 

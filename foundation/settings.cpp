@@ -1,7 +1,6 @@
 #include "foundation/settings.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/replace_file.h"
 #include "foundation/text_helpers.h"
 #include "platform/paths.h"
 
@@ -187,17 +187,10 @@ int WriteIniValue(const char* key, const std::string& value, const char* fileNam
   const std::string keyEq = std::string(key) + "=";
   const std::string keyLine = keyEq + value + "\r\n";
   const std::string path = TranslatePath(fileName);
-  const std::size_t slash = path.rfind('/');
-  const std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + TEMP_NAME;
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (out == nullptr) return 0;
-  bool ok = WriteReplaced(out, path, keyEq, keyLine);
-  ok = std::fflush(out) == 0 && ok;
-  ok = fsync(fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok ? 1 : 0;
+  ReplaceFile out;
+  if (!out.Open(path, TEMP_NAME)) return 0;
+  if (!WriteReplaced(out.Stream(), path, keyEq, keyLine)) return 0;  // out removes the temporary file
+  return out.Commit() ? 1 : 0;
 }
 
 }  // namespace

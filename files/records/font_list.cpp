@@ -1,5 +1,7 @@
 #include "files/records/font_list.h"
 
+#include "foundation/replace_file.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "files/records/record_io.h"
+#include "foundation/replace_file.h"
 #include "foundation/text_helpers.h"
 #include "platform/draw_fonts.h"
 #include "platform/paths.h"
@@ -156,18 +159,15 @@ int FONTCLASS::LoadFile(const char* fileName) {
 int FONTCLASS::SaveFile(const char* fileName) {
   std::string path;
   if (!FontFilePath(fileName, &path)) return 1;
-  const std::string temp = path + ".~tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) return 1;
+  ReplaceFile file;
+  if (!file.Open(path)) return 1;
   bool ok = true;
   const int n = CountInRange(count);
   for (int i = 0; i < n && ok; ++i) {
     const std::size_t length = strnlen(descriptions[i], FONT_DESC_SIZE - 1);
-    ok = std::fwrite(descriptions[i], 1, length, file) == length && std::fwrite("\r\n", 1, 2, file) == 2;
+    ok = file.Write(descriptions[i], length) && file.Write("\r\n", 2);
   }
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+  if (ok) file.Commit();
   return 1;
 }
 

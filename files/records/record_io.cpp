@@ -10,6 +10,7 @@
 #include "files/records/scrambler.h"
 #include "foundation/byte_order.h"
 #include "foundation/error_report.h"
+#include "foundation/replace_file.h"
 #include "platform/paths.h"
 
 namespace {
@@ -28,11 +29,6 @@ struct RecordState {
   // SER_READ: the current input record (header.size bytes from input).
   const std::uint8_t* input = nullptr;
   ObjectRecordHeader inputHeader;
-  // Output file: written to temp, renamed over target on success.
-  std::FILE* out = nullptr;
-  std::string outTarget;
-  std::string outTemp;
-  bool outOk = false;
 };
 
 RecordState g_state;
@@ -408,8 +404,15 @@ void SerializeBytes(int mode, std::uint16_t tag, std::uint8_t* buffer, std::size
 
 // ---- output file --------------------------------------------------------------
 
+namespace {
+
+// The open workpage or subset file: written to a temporary file that
+// replaces the target only when every write succeeded.
+ReplaceFile g_output;
+
+}  // namespace
+
 int OpenOutputFile(const char* path, const char* formName) {
-  if (g_state.out != nullptr) AbortOutputFile();
   std::string name;
   if (path != nullptr && path[0] != '\0') {
     name = path;
@@ -421,54 +424,22 @@ int OpenOutputFile(const char* path, const char* formName) {
       name = std::string(".\\") + form;
     }
   }
-  const std::string target = TranslatePath(name);
-  const std::string temp = target + ".~tmp";
-  std::FILE* f = target.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) {
+  if (!g_output.Open(TranslatePath(name))) {
     Panic("Ausgabedatei nicht zu öffnen", 0);
     return 0;
   }
-  g_state.out = f;
-  g_state.outTarget = target;
-  g_state.outTemp = temp;
-  g_state.outOk = true;
   return 1;
 }
 
-bool HasOutputFile() { return g_state.out != nullptr; }
+bool HasOutputFile() { return g_output.IsOpen(); }
 
-bool WriteOutputBytes(const void* bytes, std::size_t count) {
-  if (g_state.out == nullptr) return false;
-  if (count > 0 && std::fwrite(bytes, 1, count, g_state.out) != count) g_state.outOk = false;
-  return g_state.outOk;
-}
+bool WriteOutputBytes(const void* bytes, std::size_t count) { return g_output.Write(bytes, count); }
 
-std::FILE* OutputFileStream() { return g_state.out; }
+std::FILE* OutputFileStream() { return g_output.Stream(); }
 
-int CloseOutputFile() {
-  RecordState& s = g_state;
-  if (s.out == nullptr) return 0;
-  bool ok = s.outOk && std::fflush(s.out) == 0 && std::ferror(s.out) == 0;
-  ok = (std::fclose(s.out) == 0) && ok;
-  s.out = nullptr;
-  if (ok) ok = std::rename(s.outTemp.c_str(), s.outTarget.c_str()) == 0;
-  if (!ok) std::remove(s.outTemp.c_str());
-  s.outTarget.clear();
-  s.outTemp.clear();
-  s.outOk = false;
-  return ok ? 1 : 0;
-}
+int CloseOutputFile() { return g_output.Commit() ? 1 : 0; }
 
-void AbortOutputFile() {
-  RecordState& s = g_state;
-  if (s.out == nullptr) return;
-  std::fclose(s.out);
-  s.out = nullptr;
-  std::remove(s.outTemp.c_str());
-  s.outTarget.clear();
-  s.outTemp.clear();
-  s.outOk = false;
-}
+void AbortOutputFile() { g_output.Abort(); }
 
 int ReadRawRecord(RecordBlob& blob) {
   if (g_state.input == nullptr) return 0;
