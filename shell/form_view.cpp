@@ -1,0 +1,118 @@
+#include "shell/form_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include "kernel/bus.h"
+#include "kernel/commands.h"
+#include "kernel/kernel.h"
+#include "platform/qt/cp1252_qt.h"
+#include "platform/qt/qt_dc.h"
+
+namespace {
+constexpr int kTickMs = 50;
+}
+
+FormView::FormView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  measureImage_ = new QImage(1, 1, QImage::Format_RGB32);
+}
+
+FormView::~FormView() {
+  tick_.stop();
+  delete measureImage_;
+}
+
+void FormView::StartTick() { tick_.start(kTickMs, this); }
+
+Word FormView::SendViewCommand(int id, Word param) { return 0; }
+
+bool FormView::PostViewCommand(int id, Word param) {
+  QMetaObject::invokeMethod(
+      this, [this, id, param] { SendViewCommand(id, param); }, Qt::QueuedConnection);
+  return true;
+}
+
+void FormView::Invalidate(bool) { update(); }
+
+void FormView::InvalidateRect(const DrawRect& rect, bool) {
+  update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+}
+
+void FormView::UpdateNow() { repaint(); }
+
+std::unique_ptr<Dc> FormView::GetDc() { return std::make_unique<QtImageDc>(*measureImage_); }
+
+void FormView::CreateCaret(int width, int height) {
+  caret_ = {true, false, width > 0 ? width : 1, height, caret_.x, caret_.y};
+}
+void FormView::ShowCaret() {
+  caret_.shown = caret_.exists;
+  update();
+}
+void FormView::HideCaret() {
+  caret_.shown = false;
+  update();
+}
+void FormView::SetCaretPos(int x, int y) {
+  caret_.x = x;
+  caret_.y = y;
+  if (caret_.shown) update();
+}
+void FormView::DestroyCaret() {
+  caret_ = {};
+  update();
+}
+
+void FormView::SetCapture() {
+  grabMouse();
+  captured_ = true;
+}
+void FormView::ReleaseCapture() {
+  if (captured_) releaseMouse();
+  captured_ = false;
+}
+bool FormView::HasCapture() const { return captured_; }
+
+bool FormView::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(QStringFromCp1252(text));
+  return true;
+}
+
+bool FormView::GetClipboardText(std::string* text) {
+  const QString value = QGuiApplication::clipboard()->text();
+  *text = Cp1252FromQString(value);
+  return !value.isNull() && !value.isEmpty();
+}
+
+bool FormView::ClipboardHasText() { return !QGuiApplication::clipboard()->text().isEmpty(); }
+
+void FormView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect r = event->rect();
+  QtDc dc(painter, DrawRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  if (g_kernel != nullptr) {
+    SendCommand(SENDER_SHELL, H_GMO(), CM_PAINTPAGE, reinterpret_cast<Word>(this),
+                reinterpret_cast<Word>(static_cast<Dc*>(&dc)), 0);
+  }
+  if (caret_.shown) painter.fillRect(caret_.x, caret_.y, caret_.width, caret_.height, Qt::black);
+}
+
+void FormView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  g_shared.clientWidth = width();
+  g_shared.clientHeight = height();
+}
+
+void FormView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == tick_.timerId() && g_kernel != nullptr) {
+    g_kernel->Tick();
+  } else {
+    QWidget::timerEvent(event);
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The window in which the current page of the form is shown: it hands the
+// kernel its window, paints by asking the graphics handler to paint the
+// current page into a device context over the widget, and drives the
+// kernel's 50 ms tick. Scroll bars, mouse and keyboard input and the view
+// commands are not carried out yet: they come with the application shell.
+#include <QBasicTimer>
+#include <QWidget>
+
+#include "platform/view_window.h"
+
+class FormView : public QWidget, public ViewWindow {
+ public:
+  explicit FormView(QWidget* parent = nullptr);
+  ~FormView() override;
+
+  // Starts the tick; the kernel must have this view (QKernelC::InitGdi).
+  void StartTick();
+
+  Word SendViewCommand(int id, Word param) override;
+  bool PostViewCommand(int id, Word param) override;
+  void Invalidate(bool erase) override;
+  void InvalidateRect(const DrawRect& rect, bool erase) override;
+  void UpdateNow() override;
+  std::unique_ptr<Dc> GetDc() override;
+  void CreateCaret(int width, int height) override;
+  void ShowCaret() override;
+  void HideCaret() override;
+  void SetCaretPos(int x, int y) override;
+  void DestroyCaret() override;
+  void SetCapture() override;
+  void ReleaseCapture() override;
+  bool HasCapture() const override;
+  bool SetClipboardText(std::string_view text) override;
+  bool GetClipboardText(std::string* text) override;
+  bool ClipboardHasText() override;
+  void* NativeWindow() const override { return const_cast<FormView*>(this); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  QBasicTimer tick_;
+  QImage* measureImage_ = nullptr;  // backs the device contexts of GetDc
+  struct Caret {
+    bool exists = false, shown = false;
+    int width = 0, height = 0, x = 0, y = 0;
+  } caret_;
+  bool captured_ = false;
+};

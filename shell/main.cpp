@@ -1,0 +1,94 @@
+// QuollBrowser: starts the kernel from the settings file of the program
+// folder, shows the current page of the start form and drives the tick.
+#include <QApplication>
+#include <QScrollArea>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/error_report.h"
+#include "foundation/settings.h"
+#include "kernel/bus.h"
+#include "kernel/commands.h"
+#include "kernel/draw_frames.h"
+#include "kernel/handlers/kernel_handlers.h"
+#include "kernel/kernel.h"
+#include "platform/draw_fonts.h"
+#include "platform/file_dialog.h"
+#include "platform/program_folder.h"
+#include "platform/qt/cp1252_qt.h"
+#include "platform/qt/qt_file_dialogs.h"
+#include "platform/qt/qt_font_engine.h"
+#include "platform/qt/qt_user_interface.h"
+#include "platform/user_interface.h"
+#include "shell/form_view.h"
+
+namespace {
+
+// Opens the form file the way the document does: the path becomes the
+// kernel's form name, then the command handler loads it.
+void OpenForm(QKernelC& kernel, const char* path) {
+  if (path == nullptr || *path == '\0') return;
+  if (path != kernel.formName) {
+    if (std::strlen(path) >= sizeof kernel.formName) return;
+    std::snprintf(kernel.formName, sizeof kernel.formName, "%s", path);
+  }
+  SendCommand(0, H_CMO(), CM_LOADPAGE, 0, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
+  QApplication::setApplicationName("QuollBrowser");
+
+  if (!ChangeToProgramFolder()) {
+    std::fprintf(stderr, "QuollBrowser: cannot enter the program folder %s\n",
+                 ProgramFolder().c_str());
+    return 1;
+  }
+
+  QtUserInterface ui;
+  SetUi(&ui);
+  QtFileDialogs dialogs;
+  SetFileDialogs(&dialogs);
+  InstallQtFontEngine();
+  RegisterFramesPicture();
+
+  int result = 0;
+  try {
+    QKernelC kernel;
+    InstallKernelHandlers(kernel);
+    GetIniString(kernel.formName, "STARTFORM", "", QUOLL_INI);
+    kernel.hostFlag = 1;
+
+    QScrollArea window;
+    window.setWindowTitle("QUOLL");
+    auto* view = new FormView;
+    view->resize(g_shared.zoomedWidth, g_shared.zoomedHeight);
+    window.setWidget(view);
+    ui.SetCursorWidget(view);
+    SetPanicOwner(view);
+
+    kernel.InitGdi(0, view);
+    kernel.ConstructHandlers();
+    view->StartTick();
+    kernel.Activate(1);
+
+    OpenForm(kernel, argc > 1 ? argv[1] : kernel.formName);
+    view->resize(g_shared.zoomedWidth, g_shared.zoomedHeight);
+    window.resize(900, 1000);
+    window.show();
+    result = app.exec();
+
+    kernel.DestructHandlers();
+    SetPanicOwner(nullptr);
+  } catch (const KernelStartError&) {
+    result = 1;
+  }
+  SetUi(nullptr);
+  SetFileDialogs(nullptr);
+  InstallFontEngine(nullptr);
+  return result;
+}
