@@ -1,11 +1,13 @@
 // Reading and writing a form of 50,000 default-kind records, against plainly
-// reading (fread) and writing (fwrite) the same bytes, and the memory the
-// loaded form takes. After the runs the program prints the two ratios and the
-// memory figures.
+// reading (fread) and writing (fwrite) the same bytes, once as one block and
+// once record by record (the 32-byte header, then the body) as a reader of
+// the records goes through them, and the memory the loaded form takes. After
+// the runs the program prints the four ratios and the memory figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -94,6 +96,35 @@ void BM_FreadSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
 }
 
+// The size of the record whose 32-byte header is at bytes (its u32 at +16).
+std::size_t RecordSize(const std::uint8_t* header) {
+  return std::size_t{header[16]} | std::size_t{header[17]} << 8 | std::size_t{header[18]} << 16 |
+         std::size_t{header[19]} << 24;
+}
+
+// The same bytes read record by record: the header with one fread, then the
+// body with another, into one buffer that grows to the largest record.
+void BM_FreadRecordByRecord(benchmark::State& state) {
+  const std::string path = g_setup->folder.PathOf(kForm);
+  std::vector<std::uint8_t> buffer(4096);
+  std::size_t records = 0;
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    records = 0;
+    while (std::fread(buffer.data(), 1, 32, file) == 32) {
+      const std::size_t size = RecordSize(buffer.data());
+      if (size < 32) break;
+      if (buffer.size() < size) buffer.resize(size);
+      if (std::fread(buffer.data() + 32, 1, size - 32, file) != size - 32) break;
+      ++records;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    std::fclose(file);
+  }
+  if (records != kRecords + 3) state.SkipWithError("the records did not read back");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_setup->bytes.size()));
+}
+
 void BM_WriteForm(benchmark::State& state) {
   ClearForm();
   IcReviveWorkpage(kForm, 0);
@@ -112,10 +143,32 @@ void BM_FwriteSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_setup->bytes.size()));
 }
 
+// The same bytes written record by record: the header with one fwrite, then
+// the body with another.
+void BM_FwriteRecordByRecord(benchmark::State& state) {
+  const std::string path = g_setup->folder.PathOf("plain.bin");
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(g_setup->bytes.data());
+  const std::size_t total = g_setup->bytes.size();
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    for (std::size_t pos = 0; pos + 32 <= total;) {
+      const std::size_t size = RecordSize(bytes + pos);
+      if (size < 32 || size > total - pos) break;
+      std::fwrite(bytes + pos, 1, 32, file);
+      std::fwrite(bytes + pos + 32, 1, size - 32, file);
+      pos += size;
+    }
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
+}
+
 BENCHMARK(BM_ReadForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreadRecordByRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FwriteRecordByRecord)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -157,7 +210,11 @@ int main(int argc, char** argv) {
   std::printf("\nform file: %d default-kind records, %zu bytes; loaded: %s\n", kRecords, setup.bytes.size(),
               loaded ? "yes" : "NO");
   std::printf("read  / fread  of the same bytes: %.2f (limit 10)\n", ratio("BM_ReadForm", "BM_FreadSameBytes"));
+  std::printf("read  / fread  record by record:  %.2f (limit 10)\n",
+              ratio("BM_ReadForm", "BM_FreadRecordByRecord"));
   std::printf("write / fwrite of the same bytes: %.2f (limit 10)\n", ratio("BM_WriteForm", "BM_FwriteSameBytes"));
+  std::printf("write / fwrite record by record:  %.2f (limit 10)\n",
+              ratio("BM_WriteForm", "BM_FwriteRecordByRecord"));
   std::printf("loaded form: %.1f MB of heap in use (%.0f bytes per record); peak RSS grew by %.1f MB while loading\n",
               (heapAfter - heapBefore) / 1048576.0, double(heapAfter - heapBefore) / kRecords,
               (rssAfter - rssBefore) / 1024.0);

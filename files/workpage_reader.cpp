@@ -8,6 +8,7 @@
 
 #include "files/records/record_format.h"
 #include "files/records/record_io.h"
+#include "files/records/scrambler.h"
 #include "files/workpage.h"
 #include "foundation/error_report.h"
 #include "foundation/settings.h"
@@ -80,7 +81,8 @@ Step NextRecord(std::vector<std::uint8_t>& bytes, std::size_t* pos, RecordAt* ou
   if (CheckHeader(out->header, remaining) != HeaderCheck::Ok) return Step::Corrupt;
   out->bytes = at;
   out->size = out->header.size;
-  if (!UnscrambleRecordInPlace(at, out->size)) return Step::Corrupt;
+  if (out->header.flags & RECORD_FLAG_SCRAMBLED)
+    Scrambler().Unscramble(at + RECORD_HEADER_SIZE, out->size - RECORD_HEADER_SIZE);
   *pos += out->size;
   return Step::Record;
 }
@@ -123,6 +125,7 @@ int ReviveRecords(std::vector<std::uint8_t>& bytes, int add, const ReaderTrace& 
   }
   trace.Point(pos == 0 ? "IcReviveWorkpage 4" : "IcReviveWorkpage 5", __LINE__);
   trace.Point("IcReviveWorkpage 6", __LINE__);
+  const ObjectCreationRun run;  // one object after the other: no search from id 0 each time
   Word carryOn = 1;
   RecordAt record;
   while (carryOn != 0) {
@@ -163,6 +166,7 @@ int InsertRecords(std::vector<std::uint8_t>& bytes) {
     Panic(MSG_NOT_A_WORKPAGE, PANIC_STOP);
     return 0;
   }
+  const ObjectCreationRun run;
   RecordAt record;
   while (selection.count < SUBSET_MAX_OBJECTS) {
     const Step step = NextRecord(bytes, &pos, &record);

@@ -1,6 +1,5 @@
 #include "kernel/default_object.h"
 
-#include "files/records/record_blob.h"
 #include "files/records/record_io.h"
 #include "foundation/memblock.h"
 #include "kernel/commands.h"
@@ -13,7 +12,7 @@ constexpr std::uint16_t kTagData = 6;
 
 }  // namespace
 
-AnyObjectC::AnyObjectC() : record_(std::make_unique<RecordBlob>(0)) {}
+AnyObjectC::AnyObjectC() = default;
 
 AnyObjectC::~AnyObjectC() = default;
 
@@ -27,18 +26,17 @@ void AnyObjectC::Init(Word) {
 Word AnyObjectC::Serialize(int mode, std::FILE* stream) {
   if (mode == SER_WRITE) {
     if (stream != nullptr) {
-      record_->WriteChain(stream);
+      record_.WriteChain(stream);
     } else {
-      record_->WriteChainToOutput();
+      record_.WriteChainToOutput();
     }
   } else if (mode == SER_READ) {
-    // Only a record being read is taken; outside a read the object keeps an
-    // empty record of its own kind.
-    auto fresh = std::make_unique<RecordBlob>(static_cast<std::uint32_t>(kind));
-    if (HasInputRecord() && ReadRawRecord(*fresh) == 1) {
-      record_ = std::move(fresh);
-    } else {
-      record_ = std::make_unique<RecordBlob>(static_cast<std::uint32_t>(kind));
+    // Only a record being read is taken; outside a read (or when it cannot
+    // be copied) the object keeps an empty record of its own kind.
+    if (!HasInputRecord() || ReadRawRecord(record_) != 1) {
+      record_.Clear();
+      record_.header = ObjectRecordHeader{};
+      record_.header.kind = static_cast<std::uint32_t>(kind);
     }
   }
   return 1;
@@ -48,13 +46,13 @@ Word AnyObjectC::Receive(Word, Word cmd, Word p1, Word, Word) {
   switch (cmd) {
     case CM_GETDATA: {
       MemBlock block = 0;
-      return record_->GetBlock(kTagData, &block) == 1 ? static_cast<Word>(block) : 0;
+      return record_.GetBlock(kTagData, &block) == 1 ? static_cast<Word>(block) : 0;
     }
     case CM_SETDATA: {
       if (p1 <= 0 || p1 > static_cast<Word>(UINT32_MAX)) return 0;
       const MemBlock block = static_cast<MemBlock>(p1);
       if (!GmIsValid(block, HandleKind::MemBlock)) return 0;
-      if (record_->SetBlock(kTagData, block, 1) == 1) return 1;
+      if (record_.SetBlock(kTagData, block, 1) == 1) return 1;
       MemBlockFree(block);  // handed over: freed also when it cannot be kept
       return 0;
     }

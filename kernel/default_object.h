@@ -3,11 +3,8 @@
 // its own. It keeps the record it was read from and writes it back unchanged
 // (flags 1, body scrambled), so that forms made for other kinds survive a load
 // and a save.
-#include <memory>
-
+#include "files/records/record_blob.h"
 #include "kernel/form_object.h"
-
-class RecordBlob;
 
 class AnyObjectC : public FormObjectC {
  public:
@@ -27,8 +24,10 @@ class AnyObjectC : public FormObjectC {
   void Init(Word id) override;
 
   // The kept record.
-  const RecordBlob& Record() const { return *record_; }
+  const RecordBlob& Record() const { return record_; }
 
  private:
-  std::unique_ptr<RecordBlob> record_;
+  // Held in the object itself: a form of many unknown records allocates
+  // nothing per object beyond the object and the record's body.
+  RecordBlob record_;
 };

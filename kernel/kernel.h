@@ -153,6 +153,11 @@ class QKernelC {
   std::int32_t modified = 0;
   std::int32_t currentPage = 0;
   std::int32_t highestId = 0;       // highest id handed out since the last clear
+  // Where CreateObject starts looking for a free slot while an
+  // ObjectCreationRun is open (creationRuns > 0): a lower bound of the lowest
+  // free id (kernel/object_factory.h). Outside runs it is not used.
+  std::int32_t freeSlotHint = 0;
+  std::int32_t creationRuns = 0;
   std::int32_t freshForm = 0;
   std::int32_t autoCalculate = 1;
   std::int32_t runFormLoad = 1;

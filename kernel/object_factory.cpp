@@ -22,6 +22,15 @@ FormObjectC* MakeObject(int kind) {
   }
 }
 
+// Where the search for a free slot starts: 0 outside a run; inside one the
+// hint, unless it is plainly stale (a clear emptied the table behind it).
+Word SearchStart(const QKernelC& k) {
+  if (k.creationRuns <= 0) return 0;
+  const Word hint = k.freeSlotHint;
+  if (hint <= 0 || hint > Word{k.highestId} + 1 || k.objects[hint - 1] == nullptr) return 0;
+  return hint;
+}
+
 }  // namespace
 
 void RegisterObjectKind(int kind, ObjectMaker maker) {
@@ -32,8 +41,10 @@ Word CreateObject(int kind, int page) {
   QKernelC* k = g_kernel;
   if (k == nullptr) return -1;
   const Word last = Word{k->maxObjects} - 1001;
-  Word id = 0;
+  Word id = SearchStart(*k);
   while (id <= last && k->objects[id] != nullptr) ++id;
+  // Every slot below id is taken: the next search may start here.
+  k->freeSlotHint = static_cast<std::int32_t>(id);
   if (id > last) {
     Panic("Maximale Objektanzahl erreicht", PANIC_STOP);
     return -1;
@@ -52,5 +63,28 @@ Word CreateObject(int kind, int page) {
   object->Init(id);
   if (page >= 0) object->page = page;
   if (id > k->highestId) k->highestId = static_cast<std::int32_t>(id);
+  // Init may have made or released objects itself; the hint only moves up
+  // past a slot that is still taken.
+  if (k->freeSlotHint == id && k->objects[id] != nullptr) k->freeSlotHint = static_cast<std::int32_t>(id + 1);
   return id;
+}
+
+ObjectCreationRun::ObjectCreationRun() : kernel_(g_kernel) {
+  if (kernel_ == nullptr) return;
+  if (kernel_->creationRuns++ == 0) kernel_->freeSlotHint = 0;
+}
+
+ObjectCreationRun::~ObjectCreationRun() {
+  if (kernel_ == nullptr || kernel_ != g_kernel || kernel_->creationRuns <= 0) return;
+  if (--kernel_->creationRuns == 0) kernel_->freeSlotHint = 0;
+}
+
+void ReleaseObjectSlot(Word id) {
+  QKernelC* k = g_kernel;
+  if (k == nullptr || id < 0 || id > k->maxObjects) return;
+  FormObjectC* object = k->objects[id];
+  if (object == nullptr) return;
+  k->objects[id] = nullptr;
+  if (id < k->freeSlotHint) k->freeSlotHint = static_cast<std::int32_t>(id);
+  delete object;
 }

@@ -9,6 +9,7 @@
 #include "foundation/words.h"
 
 class FormObjectC;
+class QKernelC;
 
 // Makes a new object of one kind; nullptr (or std::bad_alloc) when the
 // memory runs out. The factory owns the result (the object table does).
@@ -25,3 +26,30 @@ void RegisterObjectKind(int kind, ObjectMaker maker);
 // Panic("Objekt konte nicht angelegt werden. Speicher voll !") when the
 // memory runs out. Raises highestId to the id.
 Word CreateObject(int kind, int page);
+
+// ---- many creations in a row -----------------------------------------------
+// Outside a run, CreateObject looks for the first free slot from id 0, so it
+// finds it whoever emptied slots and how. A load of many records would make
+// that quadratic; while an ObjectCreationRun is open, CreateObject starts at
+// the kernel's freeSlotHint instead, a lower bound of the lowest free id:
+// the outermost run starts it at 0, each creation raises it past its id, and
+// ReleaseObjectSlot lowers it. Two cheap checks (the slot below the hint is
+// still taken, the hint is not above highestId + 1) send it back to 0 after a
+// clear. What the run relies on: code that runs inside it (the objects'
+// Init, the reader) empties slots only through ReleaseObjectSlot.
+class ObjectCreationRun {
+ public:
+  ObjectCreationRun();   // freeSlotHint := 0 when it is the outermost run
+  ~ObjectCreationRun();  // the run ends with the outermost one
+  ObjectCreationRun(const ObjectCreationRun&) = delete;
+  ObjectCreationRun& operator=(const ObjectCreationRun&) = delete;
+
+ private:
+  QKernelC* kernel_;
+};
+
+// Empties slot id (0 .. MAXOBJECTS) and deletes its object (the slot is
+// emptied first, so the object's destructor no longer finds itself), then
+// lowers the kernel's freeSlotHint to id. An empty slot, an id outside the
+// table or no kernel does nothing.
+void ReleaseObjectSlot(Word id);

@@ -49,7 +49,7 @@ class HandleTable {
     slot.locks = 0;
     slot.kind = kind;
     slot.live = true;
-    allocs_.fetch_add(1, std::memory_order_relaxed);
+    Count(allocs_);
     return (slot.generation << kIndexBits) | index;
   }
 
@@ -102,7 +102,7 @@ class HandleTable {
       slot->locks = 0;
       slot->live = false;
       free_.push_back(handle & kIndexMask);
-      frees_.fetch_add(1, std::memory_order_relaxed);
+      Count(frees_);
     }
     std::free(data);
     return true;
@@ -127,6 +127,13 @@ class HandleTable {
     Slot& slot = slots_[index];
     if (!slot.live || slot.generation != generation || slot.kind != kind) return nullptr;
     return &slot;
+  }
+
+  // One more on a counter. Only code holding mutex_ changes the counters, so
+  // a plain load and store do (no locked read-modify-write per block); the
+  // atomics let the readers go without the mutex.
+  static void Count(std::atomic<std::uint64_t>& counter) {
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
 
   // false when a simulated failure is due; counts permits down otherwise.

@@ -38,9 +38,15 @@ bool FormView::PostViewCommand(int id, Word param) {
   return true;
 }
 
-void FormView::Invalidate(bool) { update(); }
+void FormView::Invalidate(bool erase) {
+  if (erase) eraseRequested_ = true;
+  else keepRequested_ = true;
+  update();
+}
 
-void FormView::InvalidateRect(const DrawRect& rect, bool) {
+void FormView::InvalidateRect(const DrawRect& rect, bool erase) {
+  if (erase) eraseRequested_ = true;
+  else keepRequested_ = true;
   update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
@@ -96,11 +102,30 @@ void FormView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect r = event->rect();
   QtDc dc(painter, DrawRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  // A paint the kernel asked for without erasing keeps what is on the screen;
+  // every other paint (exposure, resize, an erasing request) starts with the
+  // background, as the window system's erase step does.
+  const bool erase = eraseRequested_ || !keepRequested_;
+  eraseRequested_ = keepRequested_ = false;
+  if (erase) PaintBackground(painter, r);
   if (g_kernel != nullptr) {
     SendCommand(SENDER_SHELL, H_GMO(), CM_PAINTPAGE, reinterpret_cast<Word>(this),
                 reinterpret_cast<Word>(static_cast<Dc*>(&dc)), 0);
   }
   if (caret_.shown) painter.fillRect(caret_.x, caret_.y, caret_.width, caret_.height, Qt::black);
+}
+
+void FormView::PaintBackground(QPainter& painter, const QRect& area) {
+  const QRect page(0, 0, g_shared.zoomedWidth, g_shared.zoomedHeight);
+  QColor colour(192, 192, 192);
+  if (g_kernel != nullptr) {
+    const FORMSETUP& setup = g_kernel->formSetup;
+    colour = QColor(setup.bgred & 0xFF, setup.bggreen & 0xFF, setup.bgblue & 0xFF);
+  }
+  painter.fillRect(area.intersected(page), colour);
+  const QColor grey(128, 128, 128);
+  painter.fillRect(area.intersected(QRect(0, page.height(), 65535, 65535)), grey);
+  painter.fillRect(area.intersected(QRect(page.width(), 0, 65535, 65535)), grey);
 }
 
 void FormView::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 // kernel's 50 ms tick. Scroll bars, mouse and keyboard input and the view
 // commands are not carried out yet: they come with the application shell.
 #include <QBasicTimer>
+#include <QPainter>
 #include <QWidget>
 
 #include "platform/view_window.h"
@@ -42,7 +43,12 @@ class FormView : public QWidget, public ViewWindow {
   void timerEvent(QTimerEvent* event) override;
 
  private:
+  // The page in the form's background colour, grey beyond it.
+  void PaintBackground(QPainter& painter, const QRect& area);
+
   QBasicTimer tick_;
+  bool eraseRequested_ = false;  // a repaint request asked to erase first
+  bool keepRequested_ = false;   // a repaint request asked to keep the screen
   QImage* measureImage_ = nullptr;  // backs the device contexts of GetDc
   struct Caret {
     bool exists = false, shown = false;

@@ -11,6 +11,7 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_frames.h"
+#include "kernel/handlers/command_handler.h"
 #include "kernel/handlers/kernel_handlers.h"
 #include "kernel/kernel.h"
 #include "platform/draw_fonts.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     ui.SetCursorWidget(view);
     SetPanicOwner(view);
 
+    // The command file's QUIT ends the program as closing the window does.
+    SetViewDestroyer([] { QApplication::quit(); });
     kernel.InitGdi(0, view);
     kernel.ConstructHandlers();
     view->StartTick();
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     result = app.exec();
 
     kernel.DestructHandlers();
+    SetViewDestroyer(nullptr);
     SetPanicOwner(nullptr);
   } catch (const KernelStartError&) {
     result = 1;

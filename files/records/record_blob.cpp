@@ -478,23 +478,32 @@ int RecordBlob::ReadFromBlock(MemBlock block, int freeFlag) {
 }
 
 int RecordBlob::WriteChainTo(const std::function<bool(const void*, std::size_t)>& write) {
+  // Each record goes out through this buffer: the header, then the body
+  // scrambled on the way in pieces of the buffer's size (the kept body stays
+  // plain), so that an ordinary record is one write and allocates nothing.
+  std::uint8_t buffer[8192];
   int result = 1;
   for (RecordBlob* blob = this; blob != nullptr; blob = blob->next_) {
     blob->header.size = blob->bodySize + static_cast<std::uint32_t>(RECORD_HEADER_SIZE);
     blob->header.flags = RECORD_FLAG_SCRAMBLED;
-    std::uint8_t bytes[RECORD_HEADER_SIZE];
-    EncodeHeader(blob->header, bytes);
-    if (!write(bytes, sizeof bytes)) result = 0;
-    if (blob->bodySize == 0) continue;
-    // Scramble a copy; the kept body stays plain.
-    BlockLock lock(blob->body);
-    if (lock.data() == nullptr || lock.size() < blob->bodySize) {
+    EncodeHeader(blob->header, buffer);
+    std::size_t used = RECORD_HEADER_SIZE;
+    BlockLock lock(blob->bodySize > 0 ? blob->body : 0);
+    if (blob->bodySize > 0 && (lock.data() == nullptr || lock.size() < blob->bodySize)) {
+      // A body that cannot be read: its header goes out, the chain fails.
+      if (!write(buffer, used)) result = 0;
       result = 0;
       continue;
     }
-    std::vector<std::uint8_t> copy(lock.data(), lock.data() + blob->bodySize);
-    Scrambler().Scramble(copy.data(), copy.size());
-    if (!write(copy.data(), copy.size())) result = 0;
+    std::size_t done = 0;
+    do {
+      const std::size_t n = std::min<std::size_t>(blob->bodySize - done, sizeof buffer - used);
+      if (n > 0) Scrambler().ScrambleCopy(lock.data() + done, buffer + used, n, done);
+      done += n;
+      used += n;
+      if (!write(buffer, used)) result = 0;
+      used = 0;
+    } while (done < blob->bodySize);
   }
   return result;
 }

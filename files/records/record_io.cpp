@@ -442,15 +442,25 @@ int CloseOutputFile() { return g_output.Commit() ? 1 : 0; }
 void AbortOutputFile() { g_output.Abort(); }
 
 int ReadRawRecord(RecordBlob& blob) {
-  if (g_state.input == nullptr) return 0;
-  RecordBlob fresh(0);
-  if (!fresh.AssignRecord(g_state.input, g_state.inputHeader.size)) return 0;
+  const RecordState& s = g_state;
+  if (s.input == nullptr) return 0;
+  // BeginRecordRead checked the header against the record's bytes.
+  const std::uint32_t size = s.inputHeader.size - static_cast<std::uint32_t>(RECORD_HEADER_SIZE);
+  MemBlock body = 0;
+  if (size > 0) {
+    body = MemBlockAlloc(size, MB_TAG_COPY1, MB_TAG_COPY2);
+    if (body == 0) return 0;
+    void* data = MemBlockLock(body, MB_LOCK_PLAIN);
+    if (data == nullptr) {
+      MemBlockFree(body);
+      return 0;
+    }
+    std::memcpy(data, s.input + RECORD_HEADER_SIZE, size);
+    MemBlockUnlock(body, 0);
+  }
   blob.Clear();
-  blob.header = fresh.header;
-  blob.bodySize = fresh.bodySize;
-  blob.body = fresh.body;
-  fresh.body = 0;
-  fresh.bodySize = 0;
-  blob.name[0] = '\0';
+  blob.header = s.inputHeader;
+  blob.bodySize = size;
+  blob.body = body;
   return 1;
 }

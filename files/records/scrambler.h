@@ -6,10 +6,17 @@
 // written by one installation are read by every other, so they never change.
 // Exclusive or is its own inverse: scrambling twice restores the bytes.
 // Only bodies are scrambled, never the 32-byte header.
+//
+// The five entries depend on nothing but the byte's position in the body, so
+// their exclusive or (the keystream) is computed once for the first
+// SCRAMBLE_KEYSTREAM_SIZE positions, which cover every ordinary record, and
+// applied eight bytes at a time; bytes past it step the five positions as the
+// format defines them.
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr std::size_t SCRAMBLE_TABLE_SIZE = 1024;
+inline constexpr std::size_t SCRAMBLE_KEYSTREAM_SIZE = 65536;
 
 class Scrambler {
  public:
@@ -17,6 +24,12 @@ class Scrambler {
   int Scramble(std::uint8_t* bytes, std::size_t length) const;
   // Restores scrambled bytes in place; length 0 does nothing. Answers 1.
   int Unscramble(std::uint8_t* bytes, std::size_t length) const;
+  // Writes the scrambled (or, the same, unscrambled) form of length bytes at
+  // from to to, leaving from as it is; from[0] stands at body position
+  // `position`, so that a body can be done in pieces. to == from scrambles
+  // in place; other overlaps are not allowed. Answers 1.
+  int ScrambleCopy(const std::uint8_t* from, std::uint8_t* to, std::size_t length,
+                   std::size_t position = 0) const;
 
   // The built-in table entry at index (0 to 1023); for tests of the format.
   static std::uint8_t TableEntry(std::size_t index);
