@@ -10,6 +10,7 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "platform/draw_rubber_band.h"
 #include "platform/qt/cp1252_qt.h"
 #include "platform/qt/qt_dc.h"
 
@@ -21,10 +22,16 @@ FormView::FormView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   measureImage_ = new QImage(1, 1, QImage::Format_RGB32);
+  CurrentRubberBand().SetChangeListener([this](const DrawRect& changed) {
+    keepRequested_ = true;
+    update(QRect(changed.left - g_shared.scrollX, changed.top - g_shared.scrollY,
+                 changed.right - changed.left, changed.bottom - changed.top));
+  });
 }
 
 FormView::~FormView() {
   tick_.stop();
+  CurrentRubberBand().SetChangeListener(nullptr);
   delete measureImage_;
 }
 
@@ -40,13 +47,13 @@ bool FormView::PostViewCommand(int id, Word param) {
 
 void FormView::Invalidate(bool erase) {
   if (erase) eraseRequested_ = true;
-  else keepRequested_ = true;
+  keepRequested_ = true;
   update();
 }
 
 void FormView::InvalidateRect(const DrawRect& rect, bool erase) {
   if (erase) eraseRequested_ = true;
-  else keepRequested_ = true;
+  keepRequested_ = true;
   update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
@@ -99,20 +106,34 @@ bool FormView::GetClipboardText(std::string* text) {
 bool FormView::ClipboardHasText() { return !QGuiApplication::clipboard()->text().isEmpty(); }
 
 void FormView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  const QRect r = event->rect();
-  QtDc dc(painter, DrawRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-  // A paint the kernel asked for without erasing keeps what is on the screen;
-  // every other paint (exposure, resize, an erasing request) starts with the
-  // background, as the window system's erase step does.
-  const bool erase = eraseRequested_ || !keepRequested_;
+  // The kernel paints into the page buffer, which keeps what was painted
+  // between paints as a window does: a request of the kernel's that does not
+  // erase paints over what is there. Every other paint (exposure, a new
+  // buffer after a resize) starts with the background, as the window
+  // system's erase step does.
+  bool erase = eraseRequested_ || !keepRequested_;
   eraseRequested_ = keepRequested_ = false;
-  if (erase) PaintBackground(painter, r);
-  if (g_kernel != nullptr) {
-    SendCommand(SENDER_SHELL, H_GMO(), CM_PAINTPAGE, reinterpret_cast<Word>(this),
-                reinterpret_cast<Word>(static_cast<Dc*>(&dc)), 0);
+  if (page_.size() != size()) {
+    page_ = QImage(size(), QImage::Format_RGB32);
+    erase = true;
   }
-  if (caret_.shown) painter.fillRect(caret_.x, caret_.y, caret_.width, caret_.height, Qt::black);
+  const QRect r = erase && page_.rect() != event->rect() ? page_.rect() : event->rect();
+  {
+    QPainter painter(&page_);
+    QtDc dc(painter, DrawRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    if (erase) PaintBackground(painter, r);
+    if (g_kernel != nullptr) {
+      SendCommand(SENDER_SHELL, H_GMO(), CM_PAINTPAGE, reinterpret_cast<Word>(this),
+                  reinterpret_cast<Word>(static_cast<Dc*>(&dc)), 0);
+    }
+  }
+
+  // On the screen: the page, then what lies over it without changing it.
+  QPainter screen(this);
+  screen.drawImage(event->rect(), page_, event->rect());
+  QtDc overlay(screen);
+  CurrentRubberBand().Paint(overlay, g_shared.scrollX, g_shared.scrollY);
+  if (caret_.shown) screen.fillRect(caret_.x, caret_.y, caret_.width, caret_.height, Qt::black);
 }
 
 void FormView::PaintBackground(QPainter& painter, const QRect& area) {

@@ -2,9 +2,11 @@
 // The window in which the current page of the form is shown: it hands the
 // kernel its window, paints by asking the graphics handler to paint the
 // current page into a device context over the widget, and drives the
-// kernel's 50 ms tick. Scroll bars, mouse and keyboard input and the view
+// kernel's 50 ms tick. The layout editor's rubber bands are painted over the
+// page. Scroll bars, mouse and keyboard input and the view
 // commands are not carried out yet: they come with the application shell.
 #include <QBasicTimer>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -47,8 +49,9 @@ class FormView : public QWidget, public ViewWindow {
   void PaintBackground(QPainter& painter, const QRect& area);
 
   QBasicTimer tick_;
+  QImage page_;                  // what the kernel painted, kept between paints
   bool eraseRequested_ = false;  // a repaint request asked to erase first
-  bool keepRequested_ = false;   // a repaint request asked to keep the screen
+  bool keepRequested_ = false;   // the kernel or the overlay asked for this paint
   QImage* measureImage_ = nullptr;  // backs the device contexts of GetDc
   struct Caret {
     bool exists = false, shown = false;

@@ -48,8 +48,8 @@ struct Positions {
 };
 
 // The keystream of the first SCRAMBLE_KEYSTREAM_SIZE body positions, built
-// at compile time.
-constexpr std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> MakeKeystream() {
+// once, at the first use (thread-safe local static).
+std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> MakeKeystream() {
   std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> keys{};
   Positions at(0);
   for (auto& key : keys) {
@@ -59,7 +59,10 @@ constexpr std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> MakeKeystream() {
   return keys;
 }
 
-constexpr std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> kKeystream = MakeKeystream();
+const std::uint8_t* Keystream() {
+  static const std::array<std::uint8_t, SCRAMBLE_KEYSTREAM_SIZE> keys = MakeKeystream();
+  return keys.data();
+}
 
 // to[i] = from[i] ^ key[i] for i < length, eight bytes at a time; to may be from.
 void XorBytes(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* key, std::size_t length) {
@@ -79,7 +82,7 @@ void Apply(const std::uint8_t* from, std::uint8_t* to, std::size_t length, std::
   std::size_t done = 0;
   if (position < SCRAMBLE_KEYSTREAM_SIZE) {
     done = length < SCRAMBLE_KEYSTREAM_SIZE - position ? length : SCRAMBLE_KEYSTREAM_SIZE - position;
-    XorBytes(from, to, kKeystream.data() + position, done);
+    XorBytes(from, to, Keystream() + position, done);
   }
   if (done == length) return;
   // Positions past the precomputed keystream step the five positions.
