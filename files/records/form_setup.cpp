@@ -45,14 +45,8 @@ constexpr const char* kOpenTo = "31.12.2100";
 // Seconds of the present local wall-clock time from 1.1.1970 0:00, computed
 // the same way as the window's ends, so the offset and the time zone cancel.
 std::int64_t LocalNowSeconds() {
-  const LocalTime now = CurrentClock().LocalNow();
   CalDate date;
-  date.day = now.day;
-  date.month = now.month;
-  date.year = now.year;
-  date.hour = now.hour;
-  date.minute = now.minute;
-  date.second = now.second;
+  CalNow(date);
   return CalTimeStamp(date) - CAL_STAMP_OFFSET;
 }
 

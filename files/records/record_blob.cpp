@@ -144,6 +144,27 @@ int RecordBlob::SpliceBody(std::size_t offset, std::size_t oldSize, const std::u
   return 1;
 }
 
+int RecordBlob::PutProperty(const std::vector<std::uint8_t>& property) {
+  const std::uint16_t tag = LoadU16Le(property.data());
+  std::size_t offset = bodySize;
+  std::size_t oldSize = 0;
+  {
+    BlockLock lock(body);
+    const std::uint8_t* p = nullptr;
+    std::uint8_t type = 0;
+    if (FindProperty(lock.data(), tag, &p, &type, nullptr)) {
+      if (type != property[2]) return 0;
+      offset = static_cast<std::size_t>(p - lock.data());
+      oldSize = PropertySize(p, lock.data() + bodySize);
+      if (oldSize == property.size()) {  // same size: overwrite in place
+        std::memcpy(lock.data() + offset, property.data(), oldSize);
+        return 1;
+      }
+    }
+  }
+  return SpliceBody(offset, oldSize, property.data(), property.size(), oldSize == 0);
+}
+
 int RecordBlob::GetString(std::uint16_t tag, char* buffer, std::size_t size) const {
   if (buffer == nullptr || size == 0) return 0;
   buffer[0] = '\0';
@@ -166,19 +187,7 @@ int RecordBlob::SetString(std::uint16_t tag, const char* text) {
   StoreU16Le(property.data() + 3, static_cast<std::uint16_t>(length));
   std::memcpy(property.data() + 5, text, length);
 
-  std::size_t offset = bodySize;
-  std::size_t oldSize = 0;
-  {
-    BlockLock lock(body);
-    const std::uint8_t* p = nullptr;
-    std::uint8_t type = 0;
-    if (FindProperty(lock.data(), tag, &p, &type, nullptr)) {
-      if (type != PROP_S1) return 0;
-      offset = static_cast<std::size_t>(p - lock.data());
-      oldSize = PropertySize(p, lock.data() + bodySize);
-    }
-  }
-  if (!SpliceBody(offset, oldSize, property.data(), property.size(), oldSize == 0)) return 0;
+  if (!PutProperty(property)) return 0;
   if (tag == TAG_NAME) {
     std::memcpy(name, text, length);
     name[length] = '\0';
@@ -212,19 +221,7 @@ int RecordBlob::SetBlock(std::uint16_t tag, MemBlock block, int freeFlag) {
     StoreU32Le(property.data() + 3, source.size());
     if (source.size() > 0) std::memcpy(property.data() + 7, source.data(), source.size());
   }
-  std::size_t offset = bodySize;
-  std::size_t oldSize = 0;
-  {
-    BlockLock lock(body);
-    const std::uint8_t* p = nullptr;
-    std::uint8_t type = 0;
-    if (FindProperty(lock.data(), tag, &p, &type, nullptr)) {
-      if (type != PROP_BLOB) return 0;
-      offset = static_cast<std::size_t>(p - lock.data());
-      oldSize = PropertySize(p, lock.data() + bodySize);
-    }
-  }
-  if (!SpliceBody(offset, oldSize, property.data(), property.size(), oldSize == 0)) return 0;
+  if (!PutProperty(property)) return 0;
   if (freeFlag) MemBlockFree(block);
   return 1;
 }
@@ -241,19 +238,9 @@ int RecordBlob::GetU4(std::uint16_t tag, std::uint32_t* value) const {
 }
 
 int RecordBlob::SetU4(std::uint16_t tag, std::uint32_t value) {
-  {
-    BlockLock lock(body);
-    const std::uint8_t* p = nullptr;
-    std::uint8_t type = 0;
-    if (FindProperty(lock.data(), tag, &p, &type, nullptr)) {
-      if (type != PROP_U4) return 0;
-      StoreU32Le(lock.data() + (p - lock.data()) + 3, value);
-      return 1;
-    }
-  }
   std::vector<std::uint8_t> property = MakeProperty(tag, PROP_U4, 4);
   StoreU32Le(property.data() + 3, value);
-  return SpliceBody(bodySize, 0, property.data(), property.size(), true);
+  return PutProperty(property);
 }
 
 int RecordBlob::GetRect(std::uint16_t tag, RecordRect* rect) const {
@@ -276,19 +263,9 @@ int RecordBlob::SetRect(std::uint16_t tag, std::int32_t left, std::int32_t top, 
   StoreRecordS32(value + 4, right);
   StoreRecordS32(value + 8, top);
   StoreRecordS32(value + 12, bottom);
-  {
-    BlockLock lock(body);
-    const std::uint8_t* p = nullptr;
-    std::uint8_t type = 0;
-    if (FindProperty(lock.data(), tag, &p, &type, nullptr)) {
-      if (type != PROP_RECT) return 0;
-      std::memcpy(lock.data() + (p - lock.data()) + 3, value, sizeof value);
-      return 1;
-    }
-  }
   std::vector<std::uint8_t> property = MakeProperty(tag, PROP_RECT, 16);
   std::memcpy(property.data() + 3, value, sizeof value);
-  return SpliceBody(bodySize, 0, property.data(), property.size(), true);
+  return PutProperty(property);
 }
 
 RecordBlob* RecordBlob::FindByName(const char* wanted) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "files/records/record_format.h"
 #include "files/records/record_handles.h"
@@ -126,6 +127,10 @@ class RecordBlob {
   // counts one more property). 0 (blob unchanged) on allocation failure.
   int SpliceBody(std::size_t offset, std::size_t oldSize, const std::uint8_t* newBytes,
                  std::size_t newSize, bool appended);
+  // Stores property (tag, type, value as MakeProperty lays it out): replaces
+  // the property of its tag, or appends it. 0 (blob unchanged) when the tag
+  // holds another type or memory runs out.
+  int PutProperty(const std::vector<std::uint8_t>& property);
   // The name from property 3 of the body (empty when absent).
   void TakeNameFromBody();
   // Reads the body of the record whose header bytes were just read; the body
