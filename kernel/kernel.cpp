@@ -101,24 +101,16 @@ int QKernelC::InitGdi(Word instance, ViewWindow* view) {
   return 1;
 }
 
-void QKernelC::ConstructHandlers() {
-  const Word view = reinterpret_cast<Word>(viewWnd);
-  SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
-  SendCommand(0, H_GMO(), CM_CONSTRUCT, view, 0, 0);
-  SendCommand(0, H_HMO(), CM_CONSTRUCT, 0, 0, 0);
-  SendCommand(0, H_KMO(), CM_CONSTRUCT, 0, 0, 0);
-  SendCommand(0, H_TMO(), CM_CONSTRUCT, 0, 0, 0);
-  SendCommand(0, H_RMO(), CM_CONSTRUCT, 0, 0, 0);
-}
+void QKernelC::ConstructHandlers() { NotifyHandlers(CM_CONSTRUCT); }
 
-void QKernelC::DestructHandlers() {
+void QKernelC::DestructHandlers() { NotifyHandlers(CM_DESTRUCT); }
+
+void QKernelC::NotifyHandlers(Word cmd) {
+  // H_NMO and H_EMO are not told; H_GMO gets the view window in p1.
   const Word view = reinterpret_cast<Word>(viewWnd);
-  SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
-  SendCommand(0, H_GMO(), CM_DESTRUCT, view, 0, 0);
-  SendCommand(0, H_HMO(), CM_DESTRUCT, 0, 0, 0);
-  SendCommand(0, H_KMO(), CM_DESTRUCT, 0, 0, 0);
-  SendCommand(0, H_TMO(), CM_DESTRUCT, 0, 0, 0);
-  SendCommand(0, H_RMO(), CM_DESTRUCT, 0, 0, 0);
+  for (const Word target : {H_CMO(), H_GMO(), H_HMO(), H_KMO(), H_TMO(), H_RMO()}) {
+    SendCommand(0, target, cmd, target == H_GMO() ? view : 0, 0, 0);
+  }
 }
 
 void QKernelC::Activate(int active) {

@@ -220,6 +220,9 @@ class QKernelC {
   std::int32_t timerCount = 0, timerPause = 0;
 
  private:
+  // cmd (sender 0) to H_CMO, H_GMO (p1 viewWnd), H_HMO, H_KMO, H_TMO, H_RMO.
+  void NotifyHandlers(Word cmd);
+
   std::unique_ptr<SystemHandler> installed_[HANDLER_SLOTS];  // owned replacements
   std::unique_ptr<SystemHandler> defaults_[HANDLER_SLOTS];   // the kernel's own
 };
