@@ -1,7 +1,5 @@
 #include "files/records/font_list.h"
 
-#include "foundation/replace_file.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>

@@ -27,7 +27,7 @@ enum : std::uint16_t {
   TAG_BMARGIN = 510,
   TAG_LANDSCAPE = 511,
   TAG_SNAP = 512,
-  TAG_COPYRIGHT = 513,
+  TAG_COPYRIGHT = 513,  // the copyright text, stored right after the snap grid
   TAG_HGUIDE1 = 600,
   TAG_VGUIDE1 = 650,
   TAG_COPYXOFS = 800,

@@ -12,7 +12,8 @@ inline constexpr std::uint32_t FORMAT_VERSION = 0x4702;  // 18178
 
 inline constexpr std::size_t FORMSETUP_INVERTED_SIZE = 64;
 
-// The copyright text a new form starts with.
+// The copyright text a new form starts with (no text is defined: empty). A
+// saved form without the copyright property reads it as empty.
 extern const char* const FORMSETUP_DEFAULT_COPYRIGHT;
 
 class FORMSETUP : public FormRecordC {

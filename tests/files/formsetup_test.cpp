@@ -54,8 +54,10 @@ TEST_F(FormSetupTest, ANewFormHasTheDefaultsOfANewForm) {
   setup.fresh = 1;
   setup.scramble = 1;
   setup.snap = 3;
+  std::strcpy(setup.copyright, "(c) vorher");
   setup.SetDefaults();
   EXPECT_STREQ(setup.title, "Antrag") << "a new form keeps the title of the one before";
+  EXPECT_STREQ(setup.copyright, FORMSETUP_DEFAULT_COPYRIGHT) << "but not its copyright";
   EXPECT_EQ(setup.fresh, 1);
   EXPECT_EQ(setup.scramble, 0u);
   EXPECT_EQ(setup.snap, 10u);

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "files/xml_export.h"
+#include "kernel/commands.h"
+#include "kernel/object_factory.h"
 #include "tests/files/workpage_fixture.h"
 
 namespace {
@@ -76,6 +78,68 @@ TEST_F(XmlExport, ObjectsExportTheirElementsAndInputObjectsTheirData) {
       "\r\n\t\t<DATASET name=\"Name\" logname=\"obj0\" type=\"field\">M&uuml;ller &amp; S&ouml;hne</DATASET>"
       "\r\n\t\t<DATASET name=\"Zwei\" logname=\"obj2\" type=\"field\">a&linefeed;b</DATASET>";
   EXPECT_EQ(Export(), Expected(layout, neutral));
+}
+
+// An input object that answers 0 to CM_GETDATA: its DATASET gets no text.
+class SilentInputC : public TestFieldC {
+ public:
+  Word Receive(Word self, Word cmd, Word p1, Word p2, Word p3) override {
+    return cmd == CM_GETDATA ? 0 : TestFieldC::Receive(self, cmd, p1, p2, p3);
+  }
+};
+
+class XmlExportKinds : public XmlExport {
+ protected:
+  XmlExportKinds() {
+    RegisterObjectKind(CHECKBOX, []() -> FormObjectC* { return new TestFieldC; });
+    RegisterObjectKind(ALTTEXT, []() -> FormObjectC* { return new SilentInputC; });
+  }
+  ~XmlExportKinds() override {
+    RegisterObjectKind(CHECKBOX, nullptr);
+    RegisterObjectKind(ALTTEXT, nullptr);
+  }
+  // An object of kind on page 0 with a name and a value.
+  void Add(int kind, const char* name, const char* value) {
+    auto* object = dynamic_cast<TestFieldC*>(kernel().Object(CreateObject(kind, 0)));
+    ASSERT_NE(object, nullptr);
+    std::snprintf(object->name, sizeof object->name, "%s", name);
+    std::snprintf(object->value, sizeof object->value, "%s", value);
+  }
+};
+
+TEST_F(XmlExportKinds, CheckBoxGivesACheckboxDatasetAndASilentObjectADatasetWithoutText) {
+  KnownSetup();
+  Add(CHECKBOX, "Box", "1");
+  Add(ALTTEXT, "Wahl", "ungenutzt");
+  const std::string layout =
+      "\r\n\t\t<CHECKBOX rect=\"0,0,0,0\" s4_2=\"0\" name=\"Box\" flags=\"65\">1</CHECKBOX>"
+      "\r\n\t\t<ALTTEXT rect=\"0,0,0,0\" s4_2=\"0\" name=\"Wahl\" flags=\"65\">ungenutzt</ALTTEXT>";
+  const std::string neutral =
+      "\r\n\t\t<DATASET name=\"Box\" logname=\"obj0\" type=\"checkbox\">1</DATASET>"
+      "\r\n\t\t<DATASET name=\"Wahl\" logname=\"obj1\" type=\"alttext\"></DATASET>";
+  EXPECT_EQ(Export(), Expected(layout, neutral));
+}
+
+TEST(XmlNames, LayoutElementsAndDatasetTypesFollowTheKind) {
+  struct Case {
+    int kind;
+    const char* element;
+    const char* dataset;  // nullptr: no neutral data
+  } cases[] = {
+      {0, "TEXT", nullptr},       {1, "LINE", nullptr},      {2, "RECTANGLE", nullptr},
+      {3, "CHECKBOX", "checkbox"}, {4, "FIELD", "field"},     {5, "ALTTEXT", "alttext"},
+      {6, "INFO", nullptr},       {7, "CALCULATOR", nullptr}, {8, "ANYOBJECT", nullptr},
+      {9, "ANYOBJECT", nullptr},  {12, "ANYOBJECT", nullptr}, {25, "ANYOBJECT", nullptr},
+      {26, "MLFIELD", "mlfield"}, {27, "ANYOBJECT", nullptr}, {99, "ANYOBJECT", nullptr},
+      {-1, "ANYOBJECT", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(XmlLayoutElementName(c.kind), c.element) << c.kind;
+    if (c.dataset)
+      EXPECT_STREQ(XmlDatasetType(c.kind), c.dataset) << c.kind;
+    else
+      EXPECT_EQ(XmlDatasetType(c.kind), nullptr) << c.kind;
+  }
 }
 
 TEST(XmlEscaping, EveryByteIsWrittenAsTheTableSays) {
