@@ -42,7 +42,7 @@ BusSetup& Setup() {
 }
 
 void BM_SendCommandToTableSlot(benchmark::State& state) {
-  BusSetup& s = Setup();
+  Setup();  // the kernel with its object
   Word target = BusSetup::kSlot;
   Word p1 = 1;
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -232,4 +234,47 @@ int SetIniString(const char* key, const char* value, const char* fileName) {
 
 int SetIniInt(const char* key, std::int32_t value, const char* fileName) {
   return WriteIniValue(key, std::to_string(value), fileName);
+}
+
+namespace {
+
+// The text from begin to end without the blanks (spaces and tabs) around it.
+std::string_view TrimBlanks(const char* begin, const char* end) {
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+bool EqualIgnoringCase(std::string_view a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  return a.size() == n && strncasecmp(a.data(), b, n) == 0;
+}
+
+}  // namespace
+
+std::int32_t GetProfileInt(const char* section, const char* key, std::int32_t defaultValue,
+                           const char* fileName) {
+  if (section == nullptr || key == nullptr || fileName == nullptr) return defaultValue;
+  std::FILE* in = std::fopen(TranslatePath(fileName).c_str(), "rb");
+  if (in == nullptr) return defaultValue;
+  std::int32_t result = defaultValue;
+  bool inSection = false;
+  char line[INI_LINE_MAX + 1];
+  while (ReadTextLine(line, sizeof line, in) != 0) {
+    const char* end = line + std::strlen(line);
+    const std::string_view text = TrimBlanks(line, end);
+    if (!text.empty() && text.front() == '[') {
+      const std::size_t close = text.find(']');
+      inSection = close != std::string_view::npos &&
+                  EqualIgnoringCase(TrimBlanks(text.data() + 1, text.data() + close), section);
+      continue;
+    }
+    const char* eq = std::strchr(line, '=');
+    if (!inSection || eq == nullptr || !EqualIgnoringCase(TrimBlanks(line, eq), key)) continue;
+    const std::string_view value = TrimBlanks(eq + 1, end);
+    if (!value.empty()) result = ParseDecimal(std::string(value).c_str());
+    break;
+  }
+  std::fclose(in);
+  return result;
 }

@@ -60,3 +60,13 @@ int GetIniBool(const char* key, int defaultValue, const char* fileName = QUOLL_I
 // the old file is left as it was. 1 on success.
 int SetIniString(const char* key, const char* value, const char* fileName = QUOLL_INI);
 int SetIniInt(const char* key, std::int32_t value, const char* fileName = QUOLL_INI);
+
+// The sectioned reading of the same file, as the Windows profile reader does
+// it (the print zoom is read so, from the section "CONFIG"): the first line
+// "key=value" after a line "[section]", section and key compared ignoring
+// the case of ASCII letters and blanks around them, the value's leading
+// blanks skipped. The default when the file, the section or the key is
+// missing or the value is empty; else the value as by atoi. The flat readers
+// above see such a line as an ordinary setting line.
+std::int32_t GetProfileInt(const char* section, const char* key, std::int32_t defaultValue,
+                           const char* fileName = QUOLL_INI);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/settings.h"
+#include "foundation/settings_keys.h"
 
 void TraceLine(const char* text, const char* key, int append) {
   std::FILE* out = std::fopen("ctlog.asc", append ? "ab" : "wb");
@@ -13,7 +13,7 @@ void TraceLine(const char* text, const char* key, int append) {
 }
 
 void TracePoint(const char* message, const char* file, int line) {
-  if (GetIniInt("TRACE", 0, QUOLL_INI) == 0) return;
+  if (ReadIniInt(INI_TRACE) == 0) return;
   std::string name(file ? file : "");
   const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name.erase(0, slash + 1);

@@ -88,15 +88,18 @@ extern "C" Word SendCommand(Word sender, Word target, Word cmd, Word p1, Word p2
   QKernelC* k = g_kernel;
   if (k == nullptr) return ID_NONE;
   k->lastSender = static_cast<std::int32_t>(sender);
-  const Word m = k->maxObjects;
-  const std::uintptr_t slot = static_cast<std::uintptr_t>(target - (m - 999));
+  // Offsets in unsigned arithmetic: any target word an agent passes is
+  // compared without overflow, and a negative one is out of every range.
+  const auto t = static_cast<std::uintptr_t>(target);
+  const auto m = static_cast<std::uintptr_t>(k->maxObjects);
+  const std::uintptr_t slot = t - (m - 999);
   if (slot < HANDLER_SLOTS) return k->handlers[slot]->Receive(target, cmd, p1, p2, p3);
-  const std::uintptr_t agent = static_cast<std::uintptr_t>(target - (m - 900));
+  const std::uintptr_t agent = t - (m - 900);
   if (agent < AGENT_SLOTS) {
     AgentProc proc = k->agentProc[agent];
     return proc != nullptr ? proc(target, cmd, p1, p2, p3) : ID_NONE;
   }
-  if (static_cast<std::uintptr_t>(target) > static_cast<std::uintptr_t>(m)) return ID_NONE;
+  if (t > m) return ID_NONE;
   FormObjectC* object = k->objects[target];
   return object != nullptr ? object->Receive(target, cmd, p1, p2, p3) : ID_NONE;
 }

@@ -25,12 +25,11 @@ void AnyObjectC::Init(Word) {
 
 Word AnyObjectC::Serialize(int mode, std::FILE* stream) {
   if (mode == SER_WRITE) {
-    if (stream != nullptr) {
-      record_.WriteChain(stream);
-    } else {
-      record_.WriteChainToOutput();
-    }
-  } else if (mode == SER_READ) {
+    // A record that could not be written fails the save instead of leaving
+    // a file that silently lacks it.
+    return stream != nullptr ? record_.WriteChain(stream) : record_.WriteChainToOutput();
+  }
+  if (mode == SER_READ) {
     // Only a record being read is taken; outside a read (or when it cannot
     // be copied) the object keeps an empty record of its own kind.
     if (!HasInputRecord() || ReadRawRecord(record_) != 1) {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "foundation/error_report.h"
-#include "foundation/settings.h"
+#include "foundation/settings_keys.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/gdi.h"
@@ -47,7 +47,7 @@ void SimulateObjectTableFailure(bool on) { g_failObjectTable = on; }
 QKernelC::QKernelC() {
   fontList.BindSlots(&fontSlots);
 
-  maxObjects = ClampMaxObjects(GetIniInt("MAXOBJECTS", MAXOBJECTS_DEFAULT, QUOLL_INI));
+  maxObjects = ClampMaxObjects(ReadIniInt(INI_MAXOBJECTS));
   if (!g_failObjectTable) {
     objects = new (std::nothrow) FormObjectC*[static_cast<std::size_t>(maxObjects) + 1]();
   }

@@ -17,6 +17,7 @@
 #include "files/records/form_setup.h"
 #include "files/records/workflow.h"
 #include "foundation/named_value_block.h"
+#include "foundation/settings_keys.h"
 #include "foundation/words.h"
 #include "kernel/form_object.h"
 #include "kernel/handler.h"
@@ -32,7 +33,7 @@ class ScriptHostCallback;
 class ScriptEngineFacade;
 
 // MAXOBJECTS: the size of the id space, from the setting "MAXOBJECTS".
-inline constexpr std::int32_t MAXOBJECTS_DEFAULT = 100000;
+inline constexpr std::int32_t MAXOBJECTS_DEFAULT = INI_MAXOBJECTS.intDefault;  // 100000
 inline constexpr std::int32_t MAXOBJECTS_MIN = 10000;
 // The largest id space the kernel accepts: a larger setting is taken as this
 // (the table of MAXOBJECTS + 1 pointers then needs 80 MB).

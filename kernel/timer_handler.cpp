@@ -1,10 +1,17 @@
 #include "kernel/timer_handler.h"
 
+#include <cstddef>
+
 #include "foundation/error_report.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 
 namespace {
+
+// The six words lie at the offsets of a caller's record of six 32-bit words.
+static_assert(offsetof(TimerRec, repeat) == 0 && offsetof(TimerRec, ticks) == 4 &&
+              offsetof(TimerRec, remaining) == 8 && offsetof(TimerRec, target) == 12 &&
+              offsetof(TimerRec, cmd) == 16 && offsetof(TimerRec, param) == 20);
 
 // Removes the spent timers, keeping the order of the others.
 void RemoveSpent(QKernelC& k) {
@@ -53,9 +60,15 @@ class TimerHandler : public SystemHandler {
       Panic("System Timer stack overflow", PANIC_STOP);
       return 0;
     }
+    // Only the six words of the record are read: a caller (an agent) may
+    // pass a record of exactly those, without the table's spent flag.
     TimerRec& timer = k.timers[k.timerCount++];
-    timer = *rec;
-    timer.remaining = timer.ticks;
+    timer.repeat = rec->repeat;
+    timer.ticks = rec->ticks;
+    timer.remaining = rec->ticks;
+    timer.target = rec->target;
+    timer.cmd = rec->cmd;
+    timer.param = rec->param;
     timer.spent = false;
     return 1;
   }

@@ -4,7 +4,7 @@
 //
 //   CM_CONSTRUCT      timerCount, timerPause := 0                   RC_HANDLED
 //   CM_DESTRUCT                                                     RC_HANDLED
-//   CM_ADDTIMER  p2   TimerRec* (copied; remaining := ticks)        1, 0 when 40 run
+//   CM_ADDTIMER  p2   TimerRec* (its six words copied; remaining := ticks)  1, 0 when 40 run
 //   CM_RESET          every timer removed                           RC_HANDLED
 //   CM_LOCK      p1   timerPause := p1                              RC_HANDLED
 //   CM_KILLTIMERS p1  removes the first timer of target p1          1 removed, else 0
@@ -22,8 +22,10 @@ class SystemHandler;
 
 inline constexpr int TIMER_MAX = 40;
 
-// A timer: the six words callers fill for CM_ADDTIMER, and the table's own
-// mark of a spent one-shot timer (any target, 65535 included, stays a target).
+// A timer: the six words callers fill for CM_ADDTIMER (the handler reads
+// only these, so a caller may pass six 32-bit words alone), and the table's
+// own mark of a spent one-shot timer (any target, 65535 included, stays a
+// target).
 struct TimerRec {
   std::int32_t repeat = 0;     // 0 one-shot, otherwise repeating
   std::int32_t ticks = 0;      // reload value, in 50 ms ticks

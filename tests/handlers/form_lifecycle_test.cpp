@@ -2,6 +2,7 @@
 // and the other handlers see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -220,9 +221,20 @@ TEST_F(FormLifecycle, AFailedLoadEmptiesTheFormNameSoThatALaterSaveCannotOverwri
   MakeForm();
   const std::string unreadable = "this is no form file, but it is somebody's data";
   ASSERT_TRUE(folder().WriteFile("bad.quo", unreadable));
+  JournalHandlers();
+  Journal().clear();
   ClearTextLog();
+  const CursorId cursorBefore = platform().ui.CurrentCursor();
 
   EXPECT_EQ(SendCommand(0, H_CMO(), CM_LOADPAGE, 0, Text("bad.quo"), 0), 0);
+  // After the clear and the failed read: focus dropped, input released, a
+  // new empty form; no script event, no broadcast of a loaded form.
+  const Lines failure = {"EMO 17 0 from CMO",  "KMO 41 -1 from CMO", "HMO 27 0 from CMO",
+                         "TMO 27 0 from TMO",  "GMO 27 0 from GMO",  "CMO 24 0 from CMO",
+                         "CMO 67 0 from 0"};
+  EXPECT_NE(std::search(Journal().begin(), Journal().end(), failure.begin(), failure.end()), Journal().end());
+  EXPECT_TRUE(JournalOfCommands({CM_EXEC_SKRIPT, CM_AFTERLOAD, CM_STOREVARS}).empty());
+  EXPECT_EQ(platform().ui.CurrentCursor(), cursorBefore);
   EXPECT_EQ(PanicTexts(), (Lines{MSG_NOT_A_WORKPAGE}));
   EXPECT_EQ(TextAgentCommands(H_AG1()), (std::vector<Word>{CM_BEFORELOAD, CM_BEFORECLEAR}));
   EXPECT_EQ(FormName(), "");

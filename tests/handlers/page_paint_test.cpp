@@ -209,7 +209,12 @@ ColorRef PixelAt(const QImage& image, int x, int y) {
   return Rgb(qRed(p), qGreen(p), qBlue(p));
 }
 
-TEST_F(PagePaint, APageDrawnOntoAnImageShowsTheFormColourTheObjectAndTheDesignGrid) {
+// The page background is the view's: its erase step fills the page in the
+// form colour before the paint. What the kernel paints is the design grid and
+// margins, then per object the fill in the form colour (repaint bit 0x10)
+// over the grid, then the object itself. The image starts in a colour of its
+// own, so that everything the kernel leaves alone shows.
+TEST_F(PagePaint, APageDrawnOntoAnImageShowsTheGridThenTheFormColourFillThenTheObject) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QGuiApplication> app;
   if (QGuiApplication::instance() == nullptr) {
@@ -219,12 +224,15 @@ TEST_F(PagePaint, APageDrawnOntoAnImageShowsTheFormColourTheObjectAndTheDesignGr
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
   const ColorRef formColour = Rgb(10, 200, 30);
+  const ColorRef erased = Rgb(255, 255, 255);  // what the view's erase step left
+  const ColorRef minorLine = Rgb(128, 192, 192), majorLine = Rgb(128, 255, 255);
   RebuildFormBrushAndPen(kernel(), formColour);
   kernel().designMode = 1;
   kernel().formSetup.snap = 10;
   g_shared.clientWidth = 120;
   g_shared.clientHeight = 90;
   AddProbe(TEXT, 0, Rect32{20, 25, 60, 55})->repaintFlags = REPAINT_FILL | REPAINT_PAINT;
+  AddProbe(TEXT, 0, Rect32{72, 25, 112, 55})->repaintFlags = REPAINT_PAINT;  // no fill asked
 
   QImage image(120, 90, QImage::Format_RGB32);
   image.fill(QColor(255, 255, 255));
@@ -232,12 +240,22 @@ TEST_F(PagePaint, APageDrawnOntoAnImageShowsTheFormColourTheObjectAndTheDesignGr
     QtImageDc dc(image);
     Paint(dc);
   }
-  EXPECT_EQ(PixelAt(image, 20, 25), formColour);  // the fill's outline
-  EXPECT_EQ(PixelAt(image, 21, 26), formColour);  // the fill, inside the object's own paint
+  // Outside the objects only the grid is drawn; the background stays the view's.
+  EXPECT_EQ(PixelAt(image, 35, 15), erased);
+  EXPECT_EQ(PixelAt(image, 65, 85), erased);
+  EXPECT_EQ(PixelAt(image, 30, 15), minorLine);
+  EXPECT_EQ(PixelAt(image, 50, 15), majorLine);
+  // The filled object: outline and inside in the form colour, over the grid
+  // line at x = 30, and the object's own paint on top.
+  EXPECT_EQ(PixelAt(image, 20, 25), formColour);
+  EXPECT_EQ(PixelAt(image, 25, 26), formColour);
+  EXPECT_EQ(PixelAt(image, 30, 26), formColour);
   EXPECT_EQ(PixelAt(image, 40, 40), Rgb(0, 0, 255));
-  EXPECT_EQ(PixelAt(image, 30, 15), Rgb(128, 192, 192));  // a minor grid line
-  EXPECT_EQ(PixelAt(image, 50, 15), Rgb(128, 255, 255));  // the major line at 50
-  EXPECT_EQ(PixelAt(image, 35, 15), Rgb(255, 255, 255));  // between the lines
+  // The object without the fill bit: the grid and the background show through
+  // around its own paint.
+  EXPECT_EQ(PixelAt(image, 80, 26), minorLine);
+  EXPECT_EQ(PixelAt(image, 75, 26), erased);
+  EXPECT_EQ(PixelAt(image, 90, 40), Rgb(0, 0, 255));
 }
 #endif
 

@@ -1,5 +1,6 @@
 // The command bus: sending, posting and draining, aliases, named commands
 // and broadcasts.
+#include <cstdint>
 #include <vector>
 
 #include "tests/kernel/kernel_test_helpers.h"
@@ -92,6 +93,16 @@ TEST_F(BusTest, IdsOutsideObjectsHandlersAndAgentsAnswerNone) {
   }
   EXPECT_EQ(SendCommand(0, m + 1, 600, 0, 0, 0), ID_NONE);
   EXPECT_EQ(SendCommand(0, 3, 600, 0, 0, 0), ID_NONE);  // empty slot
+}
+
+TEST_F(BusTest, TargetWordsAtTheEndsOfTheirRangeAnswerNoneWithoutOverflow) {
+  // An agent may pass any word as the target; the id tests must not overflow.
+  for (int slot = 0; slot < HANDLER_SLOTS; ++slot) RecordHandler(slot, 5);
+  const Word extremes[] = {INTPTR_MIN, INTPTR_MIN + 1, INTPTR_MAX, INTPTR_MAX - 1,
+                           Word{INT32_MIN}, Word{INT32_MAX}, -999, -1000};
+  for (const Word target : extremes) {
+    EXPECT_EQ(SendCommand(0, target, 600, 0, 0, 0), ID_NONE) << target;
+  }
 }
 
 TEST_F(BusTest, SendRemembersTheSenderAndAnswersTheReceiversWord) {

@@ -1,4 +1,7 @@
 // The timer handler: adding, counting, firing, removing.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/timer_handler.h"
@@ -109,6 +112,19 @@ TEST_F(TimerTest, ATimerOfObject65535IsAnOrdinaryTimerNotASpentMark) {
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Kill(65535), 0);
   EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(TimerTest, ATimerRecordOfSixWordsIsReadWithoutTouchingTheBytesBehindIt) {
+  // An agent passes the six 32-bit words of its own record, nothing more; the
+  // buffer has exactly that size, so a read past it is seen by the sanitizer.
+  RecordingObject* object = PlaceObject(2);
+  auto words = std::make_unique<std::int32_t[]>(6);
+  const std::int32_t record[6] = {0, 2, 99, 2, 600, 17};  // one-shot, 2 ticks, remaining ignored
+  std::copy(record, record + 6, words.get());
+  EXPECT_EQ(SendCommand(2, H_TMO(), CM_ADDTIMER, 0, reinterpret_cast<Word>(words.get()), 0), 1);
+  EXPECT_EQ(FiringTicks(object, 600, 4), std::vector<int>{3});
+  EXPECT_EQ(CommandsOf(object->seen, 600)[0], (SeenCommand{2, 600, 17, 0, 0}));
+  EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(TimerTest, The41stTimerIsRefusedWithSystemTimerStackOverflow) {
