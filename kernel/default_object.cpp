@@ -24,10 +24,26 @@ void AnyObjectC::Init(Word) {
 }
 
 Word AnyObjectC::Serialize(int mode, std::FILE* stream) {
-  if (mode == SER_WRITE) {
-    // A record that could not be written fails the save instead of leaving
-    // a file that silently lacks it.
-    return stream != nullptr ? record_.WriteChain(stream) : record_.WriteChainToOutput();
+  if (mode == SER_WRITE && stream != nullptr) {
+    // The workpage writer's own path for OBJF_RAW objects. A record that
+    // could not be written fails the save instead of leaving a file that
+    // silently lacks it.
+    return record_.WriteChain(stream);
+  }
+  if (mode == SER_MEASURE || mode == SER_WRITE) {
+    // Written as an ordinary record (a copy in memory, or OBJF_RAW cleared by
+    // CM_SETFLAGS): the kept properties go into it whole and unchanged.
+    if (mode == SER_MEASURE) {
+      MeasureRawProperties(record_.bodySize, record_.header.count);
+      return 1;
+    }
+    if (record_.bodySize == 0) return 1;
+    std::uint32_t size = 0;
+    const void* body = MemBlockLock(record_.body, MB_LOCK_PLAIN, &size);
+    const bool written = body != nullptr && size >= record_.bodySize &&
+                         WriteRecordBytes(body, record_.bodySize);
+    if (body != nullptr) MemBlockUnlock(record_.body, 0);
+    return written ? 1 : 0;
   }
   if (mode == SER_READ) {
     // Only a record being read is taken; outside a read (or when it cannot

@@ -8,6 +8,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/settings.h"
+#include "foundation/settings_keys.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_frames.h"
@@ -37,6 +38,17 @@ void OpenForm(QKernelC& kernel, const char* path) {
   SendCommand(0, H_CMO(), CM_LOADPAGE, 0, 0, 0);
 }
 
+// The start settings the kernel reads later: the agent libraries, whether a
+// fresh form takes the global data over, and the first field taking the
+// focus after a load or page switch.
+void ReadKernelStartSettings() {
+  for (int i = 0; i < AGENT_SLOTS; ++i) {
+    ReadIniText(g_shared.agentLibraryNames[i], INI_AGENT, i + 1);
+  }
+  g_shared.globalDataIn = ReadIniInt(INI_AUTOGLOBALIN);
+  g_shared.autoFocus = 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +69,15 @@ int main(int argc, char** argv) {
   InstallQtFontEngine();
   RegisterFramesPicture();
 
+  ReadKernelStartSettings();
+  const int zoom = ReadIniInt(INI_ZOOMFACTOR);
+  SetIniInt(INI_ZOOMFACTOR.name, zoom);  // the key exists after every start
+
   int result = 0;
   try {
     QKernelC kernel;
     InstallKernelHandlers(kernel);
-    GetIniString(kernel.formName, "STARTFORM", "", QUOLL_INI);
+    ReadIniText(kernel.formName, INI_STARTFORM);
     kernel.hostFlag = 1;
 
     QScrollArea window;
@@ -76,6 +92,7 @@ int main(int argc, char** argv) {
     SetViewDestroyer([] { QApplication::quit(); });
     kernel.InitGdi(0, view);
     kernel.ConstructHandlers();
+    if (zoom > 0 && zoom != 100) SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, zoom, 0);
     view->StartTick();
     kernel.Activate(1);
 

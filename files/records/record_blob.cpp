@@ -492,10 +492,6 @@ int RecordBlob::WriteChain(std::FILE* file) {
   });
 }
 
-int RecordBlob::WriteChainToOutput() {
-  return WriteChainTo([](const void* bytes, std::size_t count) { return WriteOutputBytes(bytes, count); });
-}
-
 void RecordBlob::AppendToChain(RecordBlob* blob) {
   if (blob == nullptr || blob == this) return;
   RecordBlob* tail = this;

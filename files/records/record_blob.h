@@ -95,8 +95,6 @@ class RecordBlob {
   // bodySize + 32 and flags 1, each body scrambled (the kept body stays
   // plain). 1, or 0 when a write failed.
   int WriteChain(std::FILE* file);
-  // The same through the record layer's output file (WriteOutputBytes).
-  int WriteChainToOutput();
 
   // Takes a whole plain record (header and body) as the blob's content; next
   // and the rest of the chain stay. 0 (blob unchanged) when it is refused.

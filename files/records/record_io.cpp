@@ -106,6 +106,11 @@ std::uint32_t MeasuredSize() {
 
 std::uint32_t MeasuredCount() { return g_state.measuredCount; }
 
+void MeasureRawProperties(std::uint32_t bytes, std::uint32_t count) {
+  g_state.measuredSize += bytes;
+  g_state.measuredCount += count;
+}
+
 void BeginRecordWrite(std::uint8_t* buffer, std::size_t capacity) {
   g_state.writeStart = buffer;
   g_state.writeCursor = buffer;

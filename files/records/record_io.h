@@ -25,6 +25,9 @@ void BeginMeasure();
 // Size (header included) and property count added up since BeginMeasure.
 std::uint32_t MeasuredSize();
 std::uint32_t MeasuredCount();
+// Measure pass of properties copied whole (the default kind's kept body):
+// adds bytes to the record size and count to the property count.
+void MeasureRawProperties(std::uint32_t bytes, std::uint32_t count);
 
 // Starts a write pass at buffer (capacity bytes): the cursor is its start.
 void BeginRecordWrite(std::uint8_t* buffer, std::size_t capacity);

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"next goes to the following object", "FFF", 0, CM_FOCUSNEXT, 1},
         FocusCase{"next from the only focusable object goes back to it", "FNN", 0, CM_FOCUSNEXT, 0},
         FocusCase{"next sent by the shell starts the search at id 1", "FF", SENDER_SHELL, CM_FOCUSNEXT, 1},
+        FocusCase{"next sent by the shell ends the search at id 0", "FN", SENDER_SHELL, CM_FOCUSNEXT, 0},
         FocusCase{"next passes over hidden, disabled, refusing objects and other pages", "FHDPNF", 0,
                   CM_FOCUSNEXT, 5},
         FocusCase{"prev goes to the object before", "FFF", 2, CM_FOCUSPREV, 1},

@@ -13,6 +13,7 @@
 #include "kernel/commands.h"
 #include "kernel/handlers/command_handler.h"
 #include "kernel/kernel.h"
+#include "platform/draw_objects.h"
 #include "tests/handlers/handler_fixture.h"
 
 namespace {
@@ -466,6 +467,24 @@ TEST_F(FormLifecycle, ANewFormTakesTheDefaultsAndShowsPageZero) {
   EXPECT_EQ(g_shared.pageWidth, 1050);
   EXPECT_EQ(g_shared.pageHeight, 1485);
   EXPECT_EQ(BrushOf(kernel().formBrush)->color, Rgb(192, 192, 192));
+}
+
+TEST_F(FormLifecycle, FontListFilesAreLoadedBuiltAtTheCurrentZoomAndSaved) {
+  const std::string description = "'Arial',0,0,255,20,0,0,0,400,0,0,0";
+  ASSERT_TRUE(folder().WriteFile("other.fo", description + "\r\n"));
+  Start();
+  SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 0, 200, 0);
+
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_LOADFONTS, 0, 0, 0), 0);
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_LOADFONTS, 0, Text("other.fo"), 0), RC_DONE);
+  EXPECT_EQ(kernel().fontList.count, 1);
+  const auto font = FontOf(kernel().fontSlots.fonts[0].font);
+  ASSERT_TRUE(font.has_value());
+  EXPECT_EQ(font->height, 39);  // 20 at 200 %, one step smaller
+
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_SAVEFONTS, 0, 0, 0), 0);
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_SAVEFONTS, 0, Text("copy.fo"), 0), RC_DONE);
+  EXPECT_EQ(folder().ReadFile("copy.fo"), description + "\r\n");
 }
 
 TEST_F(FormLifecycle, ClearFieldsResetsEveryObjectAndDeleteTempOnlyTheTemporaryOnes) {

@@ -236,6 +236,18 @@ TEST_F(Graphics, ScrollOriginCanBeKeptRestoredAndReset) {
   SendCommand(0, H_GMO(), CM_RESETSCROLL, 0, 0, 0);
   EXPECT_EQ(g_shared.scrollY, 0);
   EXPECT_EQ(Sent(VCMD_SYNCSCROLL).size(), 2u);
+  g_shared.scrollX = 12;
+  SendCommand(0, H_GMO(), CM_SCROLLHOME, 0, 0, 0);
+  EXPECT_EQ(g_shared.scrollX, 0);
+  EXPECT_EQ(Sent(VCMD_SYNCSCROLL).size(), 3u);
+}
+
+TEST_F(Graphics, AScrollIsPassedOnToEveryObject) {
+  AddProbe(TEXT, 0, Rect32{});
+  AddProbe(TEXT, 1, Rect32{});
+  Journal().clear();
+  EXPECT_EQ(SendCommand(SENDER_SHELL, H_GMO(), CM_SCROLLED, 0, 0, 0), RC_DONE);
+  EXPECT_EQ(Journal(), (Lines{"obj0 35 0 from GMO", "obj1 35 0 from GMO"}));
 }
 
 TEST_F(Graphics, ObjectAtFindsTheTopmostObjectUnderThePoint) {

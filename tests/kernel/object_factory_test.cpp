@@ -1,9 +1,13 @@
 // The object factory and the default kind.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "files/records/record_blob.h"
 #include "files/records/record_io.h"
+#include "files/records/scrambler.h"
 #include "foundation/memblock.h"
 #include "kernel/default_object.h"
 #include "kernel/object_factory.h"
@@ -171,23 +175,72 @@ TEST_F(ObjectFactoryTest, ADefaultKindMadeOutsideAReadKeepsAnEmptyRecordOfItsKin
   EXPECT_EQ(object->page, 1);
 }
 
-TEST_F(ObjectFactoryTest, TheDefaultKindWritesItsRecordBackScrambledWithTheSameProperties) {
+// Everything written to a temporary stream.
+std::vector<std::uint8_t> StreamBytes(std::FILE* file) {
+  std::vector<std::uint8_t> bytes;
+  std::rewind(file);
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+  return bytes;
+}
+
+TEST_F(ObjectFactoryTest, TheDefaultKindWritesItsRecordBackByteForByteWithFlags1AndAScrambledBody) {
   const auto bytes = BuildRecord(21, "abc");
   const Word id = CreateWhileReading(bytes, 21, 0);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, file), 1);
-  std::rewind(file);
-  RecordBlob back;
-  ASSERT_EQ(back.ReadChain(file, 1), 1);
+  const std::vector<std::uint8_t> written = StreamBytes(file);
   std::fclose(file);
-  EXPECT_EQ(back.header.kind, 21u);
-  EXPECT_EQ(back.header.flags, 1u);  // written scrambled; ReadChain unscrambled it
-  EXPECT_STREQ(back.name, "Unbekannt");
-  std::uint32_t page = 0;
-  EXPECT_EQ(back.GetU4(2, &page), 1);
-  EXPECT_EQ(page, 4u);
-  EXPECT_EQ(back.bodySize, static_cast<std::uint32_t>(bytes.size() - 32));
+
+  // The header as read, with flags 1; the body scrambled; nothing else.
+  std::vector<std::uint8_t> expected = bytes;
+  ObjectRecordHeader header = DecodeHeader(expected.data());
+  header.flags = RECORD_FLAG_SCRAMBLED;
+  EncodeHeader(header, expected.data());
+  Scrambler().Scramble(expected.data() + RECORD_HEADER_SIZE, expected.size() - RECORD_HEADER_SIZE);
+  EXPECT_EQ(written, expected);
+  EXPECT_NE(std::vector<std::uint8_t>(written.begin() + 32, written.end()),
+            std::vector<std::uint8_t>(bytes.begin() + 32, bytes.end()));
+
+  // The kept body stays plain, so a second save gives the same bytes.
+  std::FILE* again = std::tmpfile();
+  ASSERT_NE(again, nullptr);
+  kernel().Object(id)->Serialize(SER_WRITE, again);
+  EXPECT_EQ(StreamBytes(again), expected);
+  std::fclose(again);
+}
+
+TEST_F(ObjectFactoryTest, ADefaultKindWhoseRecordCannotBeWrittenAnswers0) {
+  const Word id = CreateWhileReading(BuildRecord(21, "abc"), 21, 0);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::FILE* readOnly = std::fdopen(dup(fileno(file)), "rb");  // fwrite fails on it
+  ASSERT_NE(readOnly, nullptr);
+  EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, readOnly), 0);
+  std::fclose(readOnly);
+  std::fclose(file);
+}
+
+TEST_F(ObjectFactoryTest, ADefaultKindWrittenAsAnOrdinaryRecordKeepsItsPropertiesWhole) {
+  // A copy in memory, or an object whose OBJF_RAW a script cleared, is
+  // written through the ordinary record writer: the kept properties must be
+  // its body, and nothing may go elsewhere.
+  const auto bytes = BuildRecord(21, "abc");
+  const Word id = CreateWhileReading(bytes, 21, 0);
+  SendCommand(0, id, CM_SETFLAGS, 0, 0, 0);
+  FormObjectC* object = kernel().Object(id);
+  const SerializeFn serialize = [object](int mode) { object->Serialize(mode, nullptr); };
+  std::vector<std::uint8_t> record(bytes.size());
+  ASSERT_EQ(EncodeRecord(21, 0, serialize, record.data(), record.size()), bytes.size());
+  EXPECT_EQ(record, bytes);
+
+  // An object without properties is a record of its header alone.
+  const Word empty = CreateObject(22, 0);
+  FormObjectC* bare = kernel().Object(empty);
+  std::vector<std::uint8_t> small(RECORD_HEADER_SIZE);
+  EXPECT_EQ(EncodeRecord(22, 0, [bare](int mode) { bare->Serialize(mode, nullptr); }, small.data(),
+                         small.size()),
+            RECORD_HEADER_SIZE);
 }
 
 }  // namespace
