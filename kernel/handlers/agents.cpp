@@ -23,6 +23,15 @@ bool LoadAgentLibrary(Library& library, const char* name) {
   return hasFolder ? library.Load(name) : library.LoadFromProgramFolder(name);
 }
 
+// An agent that does not handle CM_GETNAME answers a result word, as every
+// receiver may for a number it does not handle: that is no name to read.
+bool IsResultWord(Word answer) {
+  for (const Word word : {RC_DONE, RC_HANDLED, RC_IGNORED, RC_UNKNOWN, RC_VETO}) {
+    if (answer == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Word CommandHandler::Construct() {
@@ -59,7 +68,7 @@ void CommandHandler::LoadAgent(int slot) {
   SendCommand(H_CMO(), agent, CM_CONSTRUCT, 0, 0, 0);
   const Word answer = SendCommand(H_CMO(), agent, CM_GETNAME, 0, 0, 0);
   k_.agentNames[slot][0] = '\0';
-  if (answer != 0 && answer != ID_NONE) {
+  if (answer != 0 && answer != ID_NONE && !IsResultWord(answer)) {
     StrCopyBounded(k_.agentNames[slot], reinterpret_cast<const char*>(answer), AGENT_NAME_SIZE);
   }
 }

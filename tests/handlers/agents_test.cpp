@@ -119,6 +119,19 @@ TEST_F(Agents, TheNameAnAgentGivesIsKeptToItsFirst128Characters) {
   SetTextAgentName("TextAgent");
 }
 
+TEST_F(Agents, AnAgentAnsweringTheNameQueryWithAResultWordGetsNoName) {
+  SetAgentLibraries(QUOLL_TEXT_AGENT);
+  Start();
+  for (const Word answer : {RC_DONE, RC_UNKNOWN, RC_IGNORED, ID_NONE, Word{0}}) {
+    SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
+    TextAgentAnswersNameWith(answer);
+    SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
+    EXPECT_STREQ(kernel().agentNames[0], "") << answer;
+    EXPECT_EQ(kernel().agentLoaded[0], 1) << answer;
+  }
+  SetTextAgentName("TextAgent");
+}
+
 TEST_F(Agents, AgentsReceiveEveryBroadcastBeforeTheObjects) {
   UseTestAgent();
   Start();

@@ -202,6 +202,10 @@ void HandlerFixture::SetTextAgentName(const char* name) {
   if (auto set = reinterpret_cast<void (*)(const char*)>(textAgent_.Find("TextAgentSetName"))) set(name);
 }
 
+void HandlerFixture::TextAgentAnswersNameWith(Word answer) {
+  if (auto set = reinterpret_cast<void (*)(Word)>(textAgent_.Find("TextAgentAnswerNameWith"))) set(answer);
+}
+
 std::vector<Word> HandlerFixture::TextAgentCommands(Word target) {
   std::vector<Word> cmds;
   std::istringstream lines(TextLog());

@@ -96,6 +96,8 @@ class HandlerFixture : public KernelFixture {
   std::string TextLog();
   void ClearTextLog();
   void SetTextAgentName(const char* name);
+  // The text agent answers CM_GETNAME with this word instead of a name.
+  void TextAgentAnswersNameWith(Word answer);
   // The command numbers the text agent received for target, in order.
   std::vector<Word> TextAgentCommands(Word target);
 

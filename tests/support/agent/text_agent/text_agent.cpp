@@ -9,7 +9,8 @@
 //   CM_AGENTLOAD (p2), CM_BEFORELOAD, CM_BEFORESAVE, CM_AFTERSAVE (p2, p3),
 //   CM_PAGELOADED (p3).
 // CM_GETNAME answers the name set with TextAgentSetName ("TextAgent" at
-// load), or 0 after TextAgentSetName(nullptr).
+// load), or 0 after TextAgentSetName(nullptr), or the word given to
+// TextAgentAnswerNameWith (an agent that gives no name in its own way).
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,7 @@ namespace {
 std::string g_log;
 std::string g_name = "TextAgent";
 bool g_hasName = true;
+Word g_nameAnswer = 0;  // the answer to CM_GETNAME without a name
 
 constexpr Word kGetName = 106;
 
@@ -45,7 +47,7 @@ __attribute__((visibility("default"))) Word QuollOrdinal_1(Word target, Word cmd
                                                            Word p3) {
   g_log += std::to_string(target) + " " + std::to_string(cmd) + " " + std::to_string(p1) + " " +
            Param(cmd, 2, p2) + " " + Param(cmd, 3, p3) + "\n";
-  if (cmd == kGetName) return g_hasName ? reinterpret_cast<Word>(g_name.c_str()) : 0;
+  if (cmd == kGetName) return g_hasName ? reinterpret_cast<Word>(g_name.c_str()) : g_nameAnswer;
   return RC_DONE;
 }
 
@@ -56,6 +58,12 @@ __attribute__((visibility("default"))) void TextAgentClearLog(void) { g_log.clea
 __attribute__((visibility("default"))) void TextAgentSetName(const char* name) {
   g_hasName = name != nullptr;
   g_name = name != nullptr ? name : "";
+  g_nameAnswer = 0;
+}
+
+__attribute__((visibility("default"))) void TextAgentAnswerNameWith(Word answer) {
+  g_hasName = false;
+  g_nameAnswer = answer;
 }
 
 }  // extern "C"
