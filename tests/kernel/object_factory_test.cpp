@@ -214,7 +214,7 @@ TEST_F(ObjectFactoryTest, ADefaultKindWhoseRecordCannotBeWrittenAnswers0) {
   const Word id = CreateWhileReading(BuildRecord(21, "abc"), 21, 0);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  std::FILE* readOnly = std::fdopen(dup(fileno(file)), "rb");  // fwrite fails on it
+  std::FILE* readOnly = fdopen(dup(fileno(file)), "rb");  // fwrite fails on it
   ASSERT_NE(readOnly, nullptr);
   EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, readOnly), 0);
   std::fclose(readOnly);
