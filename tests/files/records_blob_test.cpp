@@ -12,25 +12,11 @@
 #include "files/records/record_io.h"
 #include "foundation/memblock.h"
 #include "tests/files/records_fixture.h"
+#include "tests/support/memblock_bytes.h"
 
 using namespace records_fixture;
 
 namespace {
-
-MemBlock BlockOf(const std::vector<std::uint8_t>& bytes) {
-  const MemBlock b = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-  if (!bytes.empty()) std::memcpy(MemBlockLock(b, 0), bytes.data(), bytes.size());
-  MemBlockUnlock(b, 0);
-  return b;
-}
-
-std::string BlockText(MemBlock b) {
-  std::uint32_t size = 0;
-  const char* p = static_cast<const char*>(MemBlockLock(b, 0, &size));
-  std::string bytes(p, size);
-  MemBlockUnlock(b, 0);
-  return bytes;
-}
 
 std::vector<std::uint8_t> BodyBytes(const RecordBlob& blob) {
   std::uint32_t size = 0;
@@ -118,7 +104,7 @@ TEST_F(RecordBlobTest, BlocksAreCopiedInAndOut) {
   EXPECT_EQ(MemBlockSize(source), 0u) << "freed as asked";
   MemBlock copy = 0;
   ASSERT_EQ(blob.GetBlock(6, &copy), 1);
-  EXPECT_EQ(BlockText(copy), std::string("\1\2\3", 3));
+  EXPECT_EQ(BlockBytes(copy), std::string("\1\2\3", 3));
   MemBlockFree(copy);
   const MemBlock kept = BlockOf({9});
   ASSERT_EQ(blob.SetBlock(6, kept, 0), 1);

@@ -12,6 +12,7 @@
 #include "foundation/memblock.h"
 #include "platform/global_memory.h"
 #include "tests/files/records_fixture.h"
+#include "tests/support/memblock_bytes.h"
 
 using namespace records_fixture;
 
@@ -37,14 +38,6 @@ MemBlock MakeBlock(const std::string& bytes) {
   if (!bytes.empty()) std::memcpy(MemBlockLock(b, 0), bytes.data(), bytes.size());
   MemBlockUnlock(b, 0);
   return b;
-}
-
-std::string BlockBytes(MemBlock b) {
-  std::uint32_t size = 0;
-  const char* p = static_cast<const char*>(MemBlockLock(b, 0, &size));
-  std::string bytes(p, size);
-  MemBlockUnlock(b, 0);
-  return bytes;
 }
 
 // Encodes one record of kind 4 through the encoders; empty on failure.

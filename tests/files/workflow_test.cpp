@@ -11,6 +11,7 @@
 #include "files/records/workflow.h"
 #include "foundation/memblock.h"
 #include "tests/files/records_fixture.h"
+#include "tests/support/memblock_bytes.h"
 
 using namespace records_fixture;
 
@@ -25,21 +26,6 @@ std::vector<std::uint8_t> Write(WORKFLOW& workflow) {
 
 bool Read(WORKFLOW& workflow, const std::vector<std::uint8_t>& record) {
   return DecodeRecord(record.data(), record.size(), [&](int m) { workflow.Serialize(m); });
-}
-
-MemBlock BlockOf(const std::string& bytes) {
-  const MemBlock b = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-  std::memcpy(MemBlockLock(b, 0), bytes.data(), bytes.size());
-  MemBlockUnlock(b, 0);
-  return b;
-}
-
-std::string BlockText(MemBlock b) {
-  std::uint32_t size = 0;
-  const char* p = static_cast<const char*>(MemBlockLock(b, 0, &size));
-  std::string bytes = p != nullptr ? std::string(p, size) : std::string();
-  MemBlockUnlock(b, 0);
-  return bytes;
 }
 
 class ChildRecorder : public XmlChildSink {
@@ -99,7 +85,7 @@ TEST_F(WorkflowTest, EveryFieldRoundTripsInTheStoredOrder) {
            {out.customfield[19], in.customfield[19]}}) {
     EXPECT_STREQ(a, b);
   }
-  EXPECT_EQ(BlockText(out.encryptioncert), std::string("\x30\x82\x00\x01key", 7));
+  EXPECT_EQ(BlockBytes(out.encryptioncert), std::string("\x30\x82\x00\x01key", 7));
 }
 
 TEST_F(WorkflowTest, ARecordWithoutACertificateFreesTheOneOfThePreviousForm) {

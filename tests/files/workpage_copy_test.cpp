@@ -7,25 +7,11 @@
 #include "files/workpage.h"
 #include "kernel/default_object.h"
 #include "tests/files/workpage_fixture.h"
+#include "tests/support/memblock_bytes.h"
 
 namespace {
 
 class ObjectCopy : public WorkpageTest {};
-
-std::string BlockBytes(MemBlock block) {
-  std::uint32_t size = 0;
-  const auto* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
-  std::string bytes(data ? data : "", data ? size : 0);
-  MemBlockUnlock(block, 0);
-  return bytes;
-}
-
-MemBlock BlockOf(const std::string& bytes) {
-  const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-  std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
-  MemBlockUnlock(block, 0);
-  return block;
-}
 
 std::string KeptRecord(const FormObjectC& object) {
   const RecordBlob& record = dynamic_cast<const AnyObjectC&>(object).Record();

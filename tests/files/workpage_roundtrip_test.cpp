@@ -8,18 +8,11 @@
 #include "files/workpage.h"
 #include "kernel/default_object.h"
 #include "tests/files/workpage_fixture.h"
+#include "tests/support/memblock_bytes.h"
 
 namespace {
 
 class WorkpageRoundTrip : public WorkpageTest {};
-
-std::string BlockBytes(MemBlock block) {
-  std::uint32_t size = 0;
-  const auto* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
-  std::string bytes(data ? data : "", data ? size : 0);
-  MemBlockUnlock(block, 0);
-  return bytes;
-}
 
 std::vector<std::string> Names(const std::vector<SavedRecord>& records) {
   std::vector<std::string> names;
