@@ -14,11 +14,7 @@ Word HeadlessView::SendViewCommand(int id, Word param) {
   CommandHandler handler;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    ViewCall call;
-    call.kind = ViewCall::Kind::Send;
-    call.id = id;
-    call.param = param;
-    calls_.push_back(call);
+    calls_.push_back(ViewCall{.kind = ViewCall::Kind::Send, .id = id, .param = param});
     handler = handler_;
   }
   return handler ? handler(id, param) : 0;  // outside the lock: the handler may call back
@@ -26,11 +22,7 @@ Word HeadlessView::SendViewCommand(int id, Word param) {
 
 bool HeadlessView::PostViewCommand(int id, Word param) {
   std::lock_guard<std::mutex> guard(mutex_);
-  ViewCall call;
-  call.kind = ViewCall::Kind::Post;
-  call.id = id;
-  call.param = param;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::Post, .id = id, .param = param});
   posted_.emplace_back(id, param);
   return true;
 }
@@ -46,11 +38,7 @@ int HeadlessView::DeliverPosted() {
   for (const auto& [id, param] : batch) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      ViewCall call;
-      call.kind = ViewCall::Kind::Deliver;
-      call.id = id;
-      call.param = param;
-      calls_.push_back(call);
+      calls_.push_back(ViewCall{.kind = ViewCall::Kind::Deliver, .id = id, .param = param});
     }
     if (handler) handler(id, param);
   }
@@ -65,24 +53,15 @@ std::vector<CommandRec> HeadlessView::Posted() const {
 }
 
 void HeadlessView::Invalidate(bool erase) {
-  ViewCall call;
-  call.kind = ViewCall::Kind::Invalidate;
-  call.erase = erase;
-  Record(std::move(call));
+  Record(ViewCall{.kind = ViewCall::Kind::Invalidate, .erase = erase});
 }
 
 void HeadlessView::InvalidateRect(const DrawRect& rect, bool erase) {
-  ViewCall call;
-  call.kind = ViewCall::Kind::InvalidateRect;
-  call.rect = rect;
-  call.erase = erase;
-  Record(std::move(call));
+  Record(ViewCall{.kind = ViewCall::Kind::InvalidateRect, .erase = erase, .rect = rect});
 }
 
 void HeadlessView::UpdateNow() {
-  ViewCall call;
-  call.kind = ViewCall::Kind::UpdateNow;
-  Record(std::move(call));
+  Record(ViewCall{.kind = ViewCall::Kind::UpdateNow});
   std::function<void()> paint;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -92,9 +71,7 @@ void HeadlessView::UpdateNow() {
 }
 
 std::unique_ptr<Dc> HeadlessView::GetDc() {
-  ViewCall call;
-  call.kind = ViewCall::Kind::GetDc;
-  Record(std::move(call));
+  Record(ViewCall{.kind = ViewCall::Kind::GetDc});
   DcFactory factory;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -109,62 +86,44 @@ std::unique_ptr<Dc> HeadlessView::GetDc() {
 void HeadlessView::CreateCaret(int width, int height) {
   std::lock_guard<std::mutex> guard(mutex_);
   caret_ = Caret{true, false, width, height, 0, 0};
-  ViewCall call;
-  call.kind = ViewCall::Kind::CreateCaret;
-  call.x = width;
-  call.y = height;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::CreateCaret, .x = width, .y = height});
 }
 
 void HeadlessView::ShowCaret() {
   std::lock_guard<std::mutex> guard(mutex_);
   if (caret_.exists) caret_.shown = true;
-  ViewCall call;
-  call.kind = ViewCall::Kind::ShowCaret;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::ShowCaret});
 }
 
 void HeadlessView::HideCaret() {
   std::lock_guard<std::mutex> guard(mutex_);
   caret_.shown = false;
-  ViewCall call;
-  call.kind = ViewCall::Kind::HideCaret;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::HideCaret});
 }
 
 void HeadlessView::SetCaretPos(int x, int y) {
   std::lock_guard<std::mutex> guard(mutex_);
   caret_.x = x;
   caret_.y = y;
-  ViewCall call;
-  call.kind = ViewCall::Kind::SetCaretPos;
-  call.x = x;
-  call.y = y;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::SetCaretPos, .x = x, .y = y});
 }
 
 void HeadlessView::DestroyCaret() {
   std::lock_guard<std::mutex> guard(mutex_);
   caret_ = Caret{};
-  ViewCall call;
-  call.kind = ViewCall::Kind::DestroyCaret;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::DestroyCaret});
 }
 
 void HeadlessView::SetCapture() {
   std::lock_guard<std::mutex> guard(mutex_);
   capture_ = true;
-  ViewCall call;
-  call.kind = ViewCall::Kind::SetCapture;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::SetCapture});
 }
 
 void HeadlessView::ReleaseCapture() {
   std::lock_guard<std::mutex> guard(mutex_);
   capture_ = false;
-  ViewCall call;
-  call.kind = ViewCall::Kind::ReleaseCapture;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::ReleaseCapture});
 }
 
 bool HeadlessView::HasCapture() const {
@@ -176,18 +135,13 @@ bool HeadlessView::SetClipboardText(std::string_view text) {
   std::lock_guard<std::mutex> guard(mutex_);
   clipboard_ = std::string(text);
   clipboardHasText_ = true;
-  ViewCall call;
-  call.kind = ViewCall::Kind::SetClipboard;
-  call.text = clipboard_;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::SetClipboard, .text = clipboard_});
   return true;
 }
 
 bool HeadlessView::GetClipboardText(std::string* text) {
   std::lock_guard<std::mutex> guard(mutex_);
-  ViewCall call;
-  call.kind = ViewCall::Kind::GetClipboard;
-  calls_.push_back(call);
+  calls_.push_back(ViewCall{.kind = ViewCall::Kind::GetClipboard});
   *text = clipboardHasText_ ? clipboard_ : std::string();
   return clipboardHasText_;
 }
