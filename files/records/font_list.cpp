@@ -50,8 +50,8 @@ bool FontFilePath(const char* fileName, std::string* path) {
 
 }  // namespace
 
-bool ParseFontDescription(const char* text, FontSpec* spec) {
-  *spec = FontSpec{};
+bool ParseFontDescription(const char* text, FontSpec* font) {
+  *font = FontSpec{};
   if (text == nullptr || text[0] != '\'') return false;
   const char* p = text + 1;
   std::size_t n = 0;
@@ -60,17 +60,17 @@ bool ParseFontDescription(const char* text, FontSpec* spec) {
       ++p;  // the next character stands for itself
       if (*p == '\0') break;
     }
-    if (n < sizeof spec->face - 1) spec->face[n++] = *p;
+    if (n < sizeof font->face - 1) font->face[n++] = *p;
     ++p;
   }
-  spec->face[n] = '\0';
+  font->face[n] = '\0';
   if (*p == '\'') {
     ++p;
     if (*p != '\0') ++p;  // the separator after the closing quote
   }
-  int* numbers[11] = {&spec->r,           &spec->g,      &spec->b,      &spec->height,
-                      &spec->width,       &spec->escapement, &spec->orientation, &spec->weight,
-                      &spec->italic,      &spec->underline,  &spec->strikeout};
+  int* numbers[11] = {&font->r,           &font->g,      &font->b,      &font->height,
+                      &font->width,       &font->escapement, &font->orientation, &font->weight,
+                      &font->italic,      &font->underline,  &font->strikeout};
   for (int* number : numbers) *number = ReadNumber(&p);
   return true;
 }
@@ -176,14 +176,14 @@ int FONTCLASS::BuildFonts(int zoom, int adjust) {
     FontSlot& slot = slots_->fonts[i];
     if (slot.font) DeleteFont(slot.font);
     slot.font = FontHandle{};
-    FontSpec spec;
-    if (i < n && ParseFontDescription(descriptions[i], &spec)) {
-      const int height = ZoomFontHeight(spec.height, zoom, adjust);
-      const int width = ClampToInt(static_cast<long long>(spec.width) * zoom / 100);
-      slot.colour = Rgb(spec.r, spec.g, spec.b);
-      slot.font = CreateFont(height, width, spec.escapement, spec.orientation, spec.weight, spec.italic,
-                             spec.underline, spec.strikeout, kCharSet, kOutPrecision, kClipPrecision,
-                             kQuality, kPitchAndFamily, spec.face);
+    FontSpec font;
+    if (i < n && ParseFontDescription(descriptions[i], &font)) {
+      const int height = ZoomFontHeight(font.height, zoom, adjust);
+      const int width = ClampToInt(static_cast<long long>(font.width) * zoom / 100);
+      slot.colour = Rgb(font.r, font.g, font.b);
+      slot.font = CreateFont(height, width, font.escapement, font.orientation, font.weight, font.italic,
+                             font.underline, font.strikeout, kCharSet, kOutPrecision, kClipPrecision,
+                             kQuality, kPitchAndFamily, font.face);
     }
     // A slot without a font (no description, or one that does not begin
     // with a quote) measures as the drawing layer's stock font, which is

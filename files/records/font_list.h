@@ -52,7 +52,7 @@ struct FontSpec {
   int italic = 0, underline = 0, strikeout = 0;
 };
 // False (the FontSpec zeroed, empty face) when the text does not begin with a quote.
-bool ParseFontDescription(const char* text, FontSpec* spec);
+bool ParseFontDescription(const char* text, FontSpec* font);
 
 // The height BuildFonts asks for: height * zoom / 100 (truncating); with
 // adjust and zoom other than 100 one step toward smaller fonts (positive

@@ -46,58 +46,58 @@ class FontListTest : public RecordsTest {
 };
 
 TEST(FontDescription, IsTakenApartIntoFaceColourAndFontNumbers) {
-  FontSpec spec;
-  ASSERT_TRUE(ParseFontDescription("'Arial',0,0,255,20,0,0,0,400,0,0,0", &spec));
-  EXPECT_STREQ(spec.face, "Arial");
-  EXPECT_EQ(spec.b, 255);
-  EXPECT_EQ(spec.height, 20);
-  EXPECT_EQ(spec.weight, 400);
+  FontSpec font;
+  ASSERT_TRUE(ParseFontDescription("'Arial',0,0,255,20,0,0,0,400,0,0,0", &font));
+  EXPECT_STREQ(font.face, "Arial");
+  EXPECT_EQ(font.b, 255);
+  EXPECT_EQ(font.height, 20);
+  EXPECT_EQ(font.weight, 400);
 
-  ASSERT_TRUE(ParseFontDescription("'Times New Roman',1,2,3,-16,7,900,900,700,1,1,1", &spec));
-  EXPECT_STREQ(spec.face, "Times New Roman");
-  EXPECT_EQ(spec.r, 1);
-  EXPECT_EQ(spec.g, 2);
-  EXPECT_EQ(spec.height, -16);
-  EXPECT_EQ(spec.width, 7);
-  EXPECT_EQ(spec.escapement, 900);
-  EXPECT_EQ(spec.orientation, 900);
-  EXPECT_EQ(spec.italic + spec.underline + spec.strikeout, 3);
+  ASSERT_TRUE(ParseFontDescription("'Times New Roman',1,2,3,-16,7,900,900,700,1,1,1", &font));
+  EXPECT_STREQ(font.face, "Times New Roman");
+  EXPECT_EQ(font.r, 1);
+  EXPECT_EQ(font.g, 2);
+  EXPECT_EQ(font.height, -16);
+  EXPECT_EQ(font.width, 7);
+  EXPECT_EQ(font.escapement, 900);
+  EXPECT_EQ(font.orientation, 900);
+  EXPECT_EQ(font.italic + font.underline + font.strikeout, 3);
 }
 
 TEST(FontDescription, ABackslashTakesTheNextCharacterLiterally) {
-  FontSpec spec;
-  ASSERT_TRUE(ParseFontDescription("'O\\'Brien',0,0,0,10,0,0,0,400,0,0,0", &spec));
-  EXPECT_STREQ(spec.face, "O'Brien");
-  EXPECT_EQ(spec.height, 10);
-  ASSERT_TRUE(ParseFontDescription("'A\\\\B',1", &spec));
-  EXPECT_STREQ(spec.face, "A\\B");
-  EXPECT_EQ(spec.r, 1);
+  FontSpec font;
+  ASSERT_TRUE(ParseFontDescription("'O\\'Brien',0,0,0,10,0,0,0,400,0,0,0", &font));
+  EXPECT_STREQ(font.face, "O'Brien");
+  EXPECT_EQ(font.height, 10);
+  ASSERT_TRUE(ParseFontDescription("'A\\\\B',1", &font));
+  EXPECT_STREQ(font.face, "A\\B");
+  EXPECT_EQ(font.r, 1);
 }
 
 TEST(FontDescription, MissingNumbersReadAsZero) {
-  FontSpec spec;
-  ASSERT_TRUE(ParseFontDescription("'Arial',9,x,,12", &spec));
-  EXPECT_EQ(spec.r, 9);
-  EXPECT_EQ(spec.g, 0);
-  EXPECT_EQ(spec.b, 0);
-  EXPECT_EQ(spec.height, 12);
-  EXPECT_EQ(spec.weight, 0);
-  EXPECT_EQ(spec.strikeout, 0);
+  FontSpec font;
+  ASSERT_TRUE(ParseFontDescription("'Arial',9,x,,12", &font));
+  EXPECT_EQ(font.r, 9);
+  EXPECT_EQ(font.g, 0);
+  EXPECT_EQ(font.b, 0);
+  EXPECT_EQ(font.height, 12);
+  EXPECT_EQ(font.weight, 0);
+  EXPECT_EQ(font.strikeout, 0);
 }
 
 TEST(FontDescription, BrokenTextsStayWithinTheirBounds) {
-  FontSpec spec;
-  EXPECT_FALSE(ParseFontDescription("Arial,0,0,0,20", &spec)) << "no opening quote";
-  EXPECT_STREQ(spec.face, "");
-  EXPECT_FALSE(ParseFontDescription("", &spec));
-  EXPECT_FALSE(ParseFontDescription(nullptr, &spec));
-  ASSERT_TRUE(ParseFontDescription("'Arial", &spec)) << "no closing quote: the face ends with the text";
-  EXPECT_STREQ(spec.face, "Arial");
-  ASSERT_TRUE(ParseFontDescription("'Arial\\", &spec));
-  EXPECT_STREQ(spec.face, "Arial");
-  ASSERT_TRUE(ParseFontDescription(("'" + std::string(90, 'F') + "',1,2,3,99999999999").c_str(), &spec));
-  EXPECT_EQ(std::string(spec.face), std::string(FONT_FACE_MAX - 1, 'F')) << "cut to a face name";
-  EXPECT_EQ(spec.height, 2147483647) << "held at the int limit";
+  FontSpec font;
+  EXPECT_FALSE(ParseFontDescription("Arial,0,0,0,20", &font)) << "no opening quote";
+  EXPECT_STREQ(font.face, "");
+  EXPECT_FALSE(ParseFontDescription("", &font));
+  EXPECT_FALSE(ParseFontDescription(nullptr, &font));
+  ASSERT_TRUE(ParseFontDescription("'Arial", &font)) << "no closing quote: the face ends with the text";
+  EXPECT_STREQ(font.face, "Arial");
+  ASSERT_TRUE(ParseFontDescription("'Arial\\", &font));
+  EXPECT_STREQ(font.face, "Arial");
+  ASSERT_TRUE(ParseFontDescription(("'" + std::string(90, 'F') + "',1,2,3,99999999999").c_str(), &font));
+  EXPECT_EQ(std::string(font.face), std::string(FONT_FACE_MAX - 1, 'F')) << "cut to a face name";
+  EXPECT_EQ(font.height, 2147483647) << "held at the int limit";
 }
 
 struct HeightCase {
