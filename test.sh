@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the normal build and under ASan + UBSan.
-set -euo pipefail
+# Builds and runs every test, in the normal build and under ASan + UBSan,
+# then runs the fuzz targets briefly.
+set -uo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh
+tools/deps.sh || exit 1
 jobs=$(nproc)
 status=0
+passed=0
+failed=0
 for preset in release asan; do
   echo "=== $preset build ==="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --preset "$preset" >/dev/null || exit 1
+  cmake --build --preset "$preset" -j "$jobs" || exit 1
   echo "=== $preset tests ==="
-  ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" -j "$jobs" || status=1
+  log=$(mktemp)
+  ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" -j "$jobs" | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  # "100% tests passed, 0 tests failed out of 591"
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [ -z "$summary" ]; then
+    status=1
+    continue
+  fi
+  f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+  t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
+  passed=$((passed + t - f))
+  failed=$((failed + f))
 done
 tools/fuzz.sh || status=1
+[ "$failed" -eq 0 ] || status=1
+echo "tests: $passed passed, $failed failed"
 exit $status
