@@ -6,7 +6,7 @@
 #include "foundation/settings_keys.h"
 
 void TraceLine(const char* text, const char* key, int append) {
-  std::FILE* out = std::fopen("ctlog.asc", append ? "ab" : "wb");
+  std::FILE* out = std::fopen(TRACE_FILE, append ? "ab" : "wb");
   if (out == nullptr) return;
   std::fprintf(out, "%s: %s\r\n", key ? key : "", text ? text : "");
   std::fclose(out);
@@ -21,3 +21,5 @@ void TracePoint(const char* message, const char* file, int line) {
                            "' LINE:'" + std::to_string(line) + "'";
   TraceLine(text.c_str(), "TRACE_POINT", 1);
 }
+
+void DeleteTraceFile() { std::remove(TRACE_FILE); }

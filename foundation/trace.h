@@ -2,6 +2,12 @@
 // The trace file "ctlog.asc" in the current folder and the trace points that
 // append to it while the setting TRACE is non-zero.
 
+// The trace file, in the current folder.
+inline constexpr char TRACE_FILE[] = "ctlog.asc";
+
+// Removes the trace file; start-up does this, so each run traces afresh.
+void DeleteTraceFile();
+
 // Opens "ctlog.asc" ("ab", or "wb" when append is 0; nothing happens when it
 // cannot be opened), writes key, ": ", text and CR LF, closes it.
 void TraceLine(const char* text, const char* key, int append);

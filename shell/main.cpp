@@ -9,6 +9,7 @@
 #include "foundation/error_report.h"
 #include "foundation/settings.h"
 #include "foundation/settings_keys.h"
+#include "foundation/trace.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_frames.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
                  ProgramFolder().c_str());
     return 1;
   }
+
+  DeleteTraceFile();
 
   QtUserInterface ui;
   SetUi(&ui);

@@ -1,0 +1,115 @@
+// The program started as a user starts it: in a program folder of its own
+// with a settings file and a start form, without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/records/record_blob.h"
+#include "tests/support/kernel_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+// A form of the three form-wide records and two objects of kinds without a
+// class, as the form writer lays them out.
+bool WriteSmallForm(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  for (std::uint32_t id : {2000u, 2001u, 7000u}) {
+    RecordBlob record(id);
+    record.SetU4(1, 0);
+    record.WriteChain(file);
+  }
+  for (int i = 0; i < 2; ++i) {
+    RecordBlob record(21);
+    record.SetRect(1, 10, 10, 200, 40);
+    record.WriteChain(file);
+  }
+  return std::fclose(file) == 0;
+}
+
+// The program running in folder, ended (SIGTERM) when this goes away.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& folder) {
+    std::vector<std::string> env = {"QUOLL_HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("QUOLL_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = QUOLL_BROWSER;
+    char* argv[] = {program, nullptr};
+    started_ = posix_spawn(&pid_, program, nullptr, nullptr, argv, envp.data()) == 0;
+  }
+  ~RunningProgram() {
+    if (!started_) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool Started() const { return started_; }
+  // True while the program has not ended.
+  bool Running() const {
+    int status = 0;
+    return started_ && waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  bool started_ = false;
+};
+
+// Waits up to ten seconds until the file in folder contains text.
+bool WaitForText(const TempProgramFolder& folder, const std::string& name, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    if (folder.ReadFile(name).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(ProgramStart, OpensTheStartFormOfTheSettingsAndWritesTheZoomBack) {
+  TempProgramFolder folder;
+  ASSERT_TRUE(WriteSmallForm(folder.PathOf("start.quo")));
+  ASSERT_TRUE(folder.WriteFile("quoll.ini", "TRACE=1\r\nSTARTFORM=start.quo\r\n"));
+  ASSERT_TRUE(folder.WriteFile("ctlog.asc", "from an earlier run\r\n"));
+
+  RunningProgram program(folder.Path());
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForText(folder, "ctlog.asc", "nach SysOnFormLoad"));
+  EXPECT_TRUE(program.Running());
+
+  const std::string trace = folder.ReadFile("ctlog.asc");
+  EXPECT_EQ(trace.find("from an earlier run"), std::string::npos) << "the trace file is new at each start";
+  const std::size_t read = trace.find("Msg:'QKernelC::CMORezeptor CM_ADDPAGE'");
+  const std::size_t script = trace.find("Msg:'QKernelC::CMORezeptor vor SysOnFormLoad'");
+  ASSERT_NE(read, std::string::npos);
+  EXPECT_LT(read, script);
+  EXPECT_NE(folder.ReadFile("quoll.ini").find("ZOOMFACTOR=100"), std::string::npos);
+}
+
+TEST(ProgramStart, AnUnreadableStartFormLeavesTheProgramRunning) {
+  TempProgramFolder folder;
+  ASSERT_TRUE(folder.WriteFile("broken.quo", "not a form at all"));
+  ASSERT_TRUE(folder.WriteFile("quoll.ini", "TRACE=1\r\nSTARTFORM=broken.quo\r\n"));
+
+  RunningProgram program(folder.Path());
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForText(folder, "ctlog.asc", "CM_ADDPAGE"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(program.Running());
+  EXPECT_EQ(folder.ReadFile("broken.quo"), "not a form at all");
+}
+
+}  // namespace
