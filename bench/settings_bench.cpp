@@ -14,6 +14,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/text_helpers.h"
+#include "tests/support/temp_program_folder.h"
 
 namespace {
 
@@ -24,22 +25,16 @@ constexpr const char* KEY = "KEY100";  // the last line: a scan reads the whole 
 class SettingsFolder {
  public:
   SettingsFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    std::filesystem::current_path(folder_.Path());
     std::FILE* out = std::fopen("quoll.ini", "wb");
     for (int i = 1; i <= LINES; ++i) std::fprintf(out, "KEY%d=%d value of a typical length\r\n", i, i);
     std::fclose(out);
   }
-  ~SettingsFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
+  ~SettingsFolder() { std::filesystem::current_path(previous_); }
 
  private:
-  std::filesystem::path folder_;
+  TempProgramFolder folder_;
   std::filesystem::path previous_;
 };
 

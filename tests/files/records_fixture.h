@@ -23,6 +23,7 @@
 #include "files/records/record_format.h"
 #include "files/records/scrambler.h"
 #include "platform/headless_platform.h"
+#include "tests/support/temp_program_folder.h"
 
 namespace records_fixture {
 
@@ -199,14 +200,10 @@ inline std::vector<std::uint16_t> TagsOf(const std::vector<std::uint8_t>& record
 // and current directory), removed at the end.
 class RecordsTest : public ::testing::Test {
  protected:
-  RecordsTest() : folder_(MakeFolder()), platform_(folder_) {}
-  ~RecordsTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  RecordsTest() : platform_(folder_.Path()) {}
 
-  const std::string& Folder() const { return folder_; }
-  std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
+  const std::string& Folder() const { return folder_.Path(); }
+  std::string PathOf(const std::string& name) const { return folder_.PathOf(name); }
 
   void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::FILE* f = std::fopen(PathOf(name).c_str(), "wb");
@@ -239,14 +236,7 @@ class RecordsTest : public ::testing::Test {
   HeadlessPlatform& Platform() { return platform_; }
 
  private:
-  static std::string MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-records-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    return std::filesystem::canonical(made).string();
-  }
-
-  std::string folder_;
+  TempProgramFolder folder_;
   HeadlessPlatform platform_;
 };
 

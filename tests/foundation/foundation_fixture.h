@@ -12,24 +12,22 @@
 
 #include "foundation/log.h"
 #include "platform/headless_platform.h"
+#include "tests/support/temp_program_folder.h"
 
 class FoundationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-foundation-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    platform_ = std::make_unique<HeadlessPlatform>(folder_);
+    folder_ = std::make_unique<TempProgramFolder>();
+    platform_ = std::make_unique<HeadlessPlatform>(folder_->Path());
     StrixLoggerC::Instance().Clear();
   }
   void TearDown() override {
     platform_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    folder_.reset();
   }
 
   HeadlessPlatform& platform() { return *platform_; }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_->Path(); }
 
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -42,6 +40,6 @@ class FoundationTest : public ::testing::Test {
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
  private:
-  std::string folder_;
+  std::unique_ptr<TempProgramFolder> folder_;
   std::unique_ptr<HeadlessPlatform> platform_;
 };

@@ -1,33 +1,20 @@
 #pragma once
-// A fresh folder under the temporary folder, removed with everything in it.
+// A fresh folder under the temporary folder, removed with everything in it,
+// with short hands for the path tests.
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "tests/support/temp_program_folder.h"
 
-class CoreTempFolder {
+class CoreTempFolder : public TempProgramFolder {
  public:
-  CoreTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-core-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern;
-  }
-  ~CoreTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return PathOf(name); }
 
-  void MakeFolder(const std::string& name) const { std::filesystem::create_directories(path_ + "/" + name); }
+  void MakeFolder(const std::string& name) const { std::filesystem::create_directories(PathOf(name)); }
   void MakeFile(const std::string& name, const std::string& content = "x") const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << content;
+    std::ofstream(PathOf(name), std::ios::binary) << content;
   }
-
- private:
-  std::string path_;
 };
 
 // Puts the current directory back at the end of a test.

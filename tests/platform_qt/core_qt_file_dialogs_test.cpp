@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core_qt_app.h"
+#include "tests/support/temp_program_folder.h"
 
 namespace {
 
@@ -23,12 +24,10 @@ class QtFileDialogsTest : public ::testing::Test {
  protected:
   QtFileDialogsTest() {
     CoreQtApp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quoll-qtfd-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::ofstream(folder_ + "/Antrag.quo") << "x";
+    folder_ = temp_.Path();
+    temp_.WriteFile("Antrag.quo", "x");
     dialogs_.SetUseQtDialog(true);
   }
-  ~QtFileDialogsTest() override { std::filesystem::remove_all(folder_); }
 
   // Runs the dialog; when it shows, action gets it.
   FileDialogResult RunWith(const FileDialogRequest& request, std::function<void(QFileDialog*)> action) {
@@ -52,6 +51,7 @@ class QtFileDialogsTest : public ::testing::Test {
     QString selectedFilter;
     bool save = false;
   } seen_;
+  TempProgramFolder temp_;
   std::string folder_;
   QtFileDialogs dialogs_;
 };

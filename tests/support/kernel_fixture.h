@@ -20,27 +20,7 @@
 
 #include "kernel/kernel.h"
 #include "platform/headless_platform.h"
-
-// A fresh folder under the temporary folder; removed with its contents.
-class TempProgramFolder {
- public:
-  TempProgramFolder();
-  ~TempProgramFolder();
-  TempProgramFolder(const TempProgramFolder&) = delete;
-  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // path/name; name relative with "/" separators.
-  std::string PathOf(const std::string& name) const;
-  // Writes bytes to path/name (folders made as needed); false on failure.
-  bool WriteFile(const std::string& name, const std::string& bytes) const;
-  // The file's bytes, "" when it cannot be read.
-  std::string ReadFile(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+#include "tests/support/temp_program_folder.h"
 
 class KernelFixture : public ::testing::Test {
  protected:
