@@ -64,30 +64,16 @@ int RecordingUi::MessageBox(const ViewWindow* owner, std::string_view text, std:
   } else {
     answer = defaultAnswer_ != 0 ? defaultAnswer_ : MessageBoxDefaultAnswer(style);
   }
-  UiCall call;
-  call.kind = UiCall::Kind::MessageBox;
-  call.text = std::string(text);
-  call.caption = std::string(caption);
-  call.style = style;
-  call.owner = owner;
-  call.answer = answer;
-  calls_.push_back(std::move(call));
+  calls_.push_back(UiCall{.kind = UiCall::Kind::MessageBox, .text = std::string(text), .caption = std::string(caption), .style = style, .owner = owner, .answer = answer});
   return answer;
 }
 
 void RecordingUi::Beep(int frequencyHz, int durationMs) {
-  UiCall call;
-  call.kind = UiCall::Kind::Beep;
-  call.a = frequencyHz;
-  call.b = durationMs;
-  Record(std::move(call));
+  Record(UiCall{.kind = UiCall::Kind::Beep, .a = frequencyHz, .b = durationMs});
 }
 
 void RecordingUi::MessageBeep(std::uint32_t type) {
-  UiCall call;
-  call.kind = UiCall::Kind::MessageBeep;
-  call.style = type;
-  Record(std::move(call));
+  Record(UiCall{.kind = UiCall::Kind::MessageBeep, .style = type});
 }
 
 void RecordingUi::SetWaitCursor(bool on) {
@@ -97,20 +83,13 @@ void RecordingUi::SetWaitCursor(bool on) {
   } else if (waitDepth_ > 0) {
     --waitDepth_;
   }
-  UiCall call;
-  call.kind = UiCall::Kind::WaitCursor;
-  call.a = on ? 1 : 0;
-  calls_.push_back(std::move(call));
+  calls_.push_back(UiCall{.kind = UiCall::Kind::WaitCursor, .a = on ? 1 : 0});
 }
 
 CursorId RecordingUi::LoadCursor(std::string_view name) {
   std::lock_guard<std::mutex> guard(mutex_);
   CursorId id = name.empty() ? CURSOR_NONE : nextLoaded_++;
-  UiCall call;
-  call.kind = UiCall::Kind::LoadCursor;
-  call.text = std::string(name);
-  call.a = id;
-  calls_.push_back(std::move(call));
+  calls_.push_back(UiCall{.kind = UiCall::Kind::LoadCursor, .text = std::string(name), .a = id});
   return id;
 }
 
@@ -118,18 +97,12 @@ CursorId RecordingUi::SetCursor(CursorId cursor) {
   std::lock_guard<std::mutex> guard(mutex_);
   CursorId previous = current_;
   current_ = cursor;
-  UiCall call;
-  call.kind = UiCall::Kind::SetCursor;
-  call.a = cursor;
-  calls_.push_back(std::move(call));
+  calls_.push_back(UiCall{.kind = UiCall::Kind::SetCursor, .a = cursor});
   return previous;
 }
 
 void RecordingUi::DestroyCursor(CursorId cursor) {
-  UiCall call;
-  call.kind = UiCall::Kind::DestroyCursor;
-  call.a = cursor;
-  Record(std::move(call));
+  Record(UiCall{.kind = UiCall::Kind::DestroyCursor, .a = cursor});
 }
 
 void RecordingUi::QueueAnswer(int answer) {
