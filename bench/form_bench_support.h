@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/records/record_blob.h"
+#include "records/record_blob.h"
 
 namespace form_bench {
 

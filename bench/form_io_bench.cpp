@@ -13,7 +13,7 @@
 #include "bench/form_bench_support.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
-#include "kernel/handlers/kernel_handlers.h"
+#include "handlers/kernel_handlers.h"
 #include "kernel/kernel.h"
 #include "platform/headless_platform.h"
 #include "tests/support/kernel_fixture.h"

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
-#include "files/records/record_blob.h"
-#include "files/records/record_io.h"
-#include "files/records/scrambler.h"
+#include "records/record_blob.h"
+#include "records/record_io.h"
+#include "records/scrambler.h"
 #include "files/workpage.h"
 #include "foundation/error_report.h"
 #include "kernel/default_object.h"

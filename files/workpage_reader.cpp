@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "files/records/record_format.h"
-#include "files/records/record_io.h"
-#include "files/records/scrambler.h"
+#include "records/record_format.h"
+#include "records/record_io.h"
+#include "records/scrambler.h"
 #include "files/workpage.h"
 #include "foundation/error_report.h"
 #include "foundation/settings.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/records/record_io.h"
+#include "records/record_io.h"
 #include "files/workpage.h"
 #include "foundation/error_report.h"
 #include "kernel/form_object.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "files/records/font_list.h"
-#include "files/records/form_setup.h"
-#include "files/records/workflow.h"
+#include "records/font_list.h"
+#include "records/form_setup.h"
+#include "records/workflow.h"
 #include "files/workpage.h"
 #include "files/xml_export.h"
 #include "kernel/bus.h"

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "files/records/record_format.h"
-#include "files/records/record_handles.h"
+#include "records/record_format.h"
+#include "records/record_handles.h"
 
 class QKernelC;
 

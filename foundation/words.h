@@ -2,9 +2,7 @@
 // The words of the command bus: sender, target, command, three parameters and
 // the answer. They are pointer-wide so that a parameter can carry a pointer
 // during a SendCommand; handles and ids inside them stay 32-bit values.
-#include <cstdint>
-
-using Word = std::intptr_t;
+#include "platform/bus_words.h"
 
 // Result words a receiver answers with.
 inline constexpr Word RC_DONE = 0x11111111;     // handled, nothing to return
@@ -16,13 +14,3 @@ inline constexpr Word ID_NONE = -1;             // no such receiver, nothing fou
 
 // The sender id the application shell uses on the bus.
 inline constexpr Word SENDER_SHELL = 9999;
-
-// One command: a post-queue entry and what a command string parses into.
-struct CommandRec {
-  Word sender = 0;
-  Word target = 0;
-  Word cmd = 0;
-  Word p1 = 0;
-  Word p2 = 0;
-  Word p3 = 0;
-};

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/records/record_blob.h"
+#include "records/record_blob.h"
 #include "files/workpage.h"
 #include "foundation/memblock.h"
 #include "fuzz/kernel_setup.h"

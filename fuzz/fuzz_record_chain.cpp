@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "files/records/record_blob.h"
+#include "records/record_blob.h"
 #include "fuzz/kernel_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

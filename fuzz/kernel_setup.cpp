@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "files/records/record_format.h"
+#include "records/record_format.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/handler.h"

@@ -1,6 +1,6 @@
 #include "kernel/default_object.h"
 
-#include "files/records/record_io.h"
+#include "records/record_io.h"
 #include "foundation/memblock.h"
 #include "kernel/commands.h"
 #include "platform/global_memory.h"

@@ -3,7 +3,7 @@
 // its own. It keeps the record it was read from and writes it back unchanged
 // (flags 1, body scrambled), so that forms made for other kinds survive a load
 // and a save.
-#include "files/records/record_blob.h"
+#include "records/record_blob.h"
 #include "kernel/form_object.h"
 
 class AnyObjectC : public FormObjectC {

@@ -10,7 +10,7 @@
 //     (DrainQueue in kernel/bus.h), and answers RC_UNKNOWN to everything else;
 //   - default H_GMO, H_HMO, H_KMO and H_EMO that answer RC_UNKNOWN.
 // The command and graphics handlers live in the library above the form files
-// (kernel/handlers/), because they read and write forms; that library, and
+// (handlers/), because they read and write forms; that library, and
 // later ones for the mouse, keyboard and layout editor, replace the defaults
 // with QKernelC::InstallHandler(slot, std::unique_ptr<SystemHandler>), after
 // which the kernel owns the handler (nullptr puts the default back). A real

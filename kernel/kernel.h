@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "files/records/font_list.h"
-#include "files/records/form_setup.h"
-#include "files/records/workflow.h"
+#include "records/font_list.h"
+#include "records/form_setup.h"
+#include "records/workflow.h"
 #include "foundation/named_value_block.h"
 #include "foundation/settings_keys.h"
 #include "foundation/words.h"

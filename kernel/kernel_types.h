@@ -2,7 +2,7 @@
 // Small types shared by the kernel's headers.
 #include <cstdint>
 
-#include "files/records/record_format.h"
+#include "records/record_format.h"
 
 // A rectangle as the form objects and the bus carry it: four i32 in the
 // order left, top, right, bottom (CM_GETPOS, CM_SETPOS, CM_GETRECT, view and

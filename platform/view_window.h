@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/words.h"
+#include "platform/bus_words.h"
 #include "platform/draw_types.h"
 
 class Dc;

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "foundation/byte_order.h"
-#include "files/records/record_blob.h"
-#include "files/records/scrambler.h"
+#include "records/record_blob.h"
+#include "records/scrambler.h"
 #include "files/workpage.h"
 #include "kernel/default_object.h"
 #include "tests/files/workpage_fixture.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "files/records/record_io.h"
+#include "records/record_io.h"
 #include "files/workpage.h"
 #include "files/xml_export.h"
 #include "foundation/memblock.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "files/records/record_blob.h"
-#include "files/records/record_format.h"
+#include "records/record_blob.h"
+#include "records/record_format.h"
 #include "kernel/form_object.h"
 #include "kernel/kernel.h"
 #include "tests/support/kernel_fixture.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/byte_order.h"
-#include "files/records/record_io.h"
-#include "files/records/scrambler.h"
+#include "records/record_io.h"
+#include "records/scrambler.h"
 #include "files/workpage.h"
 #include "kernel/default_object.h"
 #include "tests/files/workpage_fixture.h"

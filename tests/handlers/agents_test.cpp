@@ -8,7 +8,7 @@
 
 #include "kernel/bus.h"
 #include "kernel/commands.h"
-#include "kernel/handlers/command_handler.h"
+#include "handlers/command_handler.h"
 #include "kernel/kernel.h"
 #include "platform/library.h"
 #include "tests/handlers/handler_fixture.h"

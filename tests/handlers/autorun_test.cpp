@@ -6,7 +6,7 @@
 
 #include "kernel/bus.h"
 #include "kernel/commands.h"
-#include "kernel/handlers/command_handler.h"
+#include "handlers/command_handler.h"
 #include "kernel/kernel.h"
 #include "tests/handlers/handler_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "files/workpage.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
-#include "kernel/handlers/command_handler.h"
+#include "handlers/command_handler.h"
 #include "kernel/kernel.h"
 #include "platform/draw_objects.h"
 #include "tests/handlers/handler_fixture.h"

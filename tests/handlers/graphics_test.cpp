@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/records/font_list.h"
+#include "records/font_list.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
-#include "kernel/handlers/graphics_handler.h"
+#include "handlers/graphics_handler.h"
 #include "kernel/kernel.h"
 #include "platform/draw_objects.h"
 #include "platform/view_window.h"

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "files/records/record_io.h"
+#include "records/record_io.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_helpers.h"
 #include "kernel/exports.h"
-#include "kernel/handlers/command_handler.h"
-#include "kernel/handlers/graphics_handler.h"
-#include "kernel/handlers/kernel_handlers.h"
+#include "handlers/command_handler.h"
+#include "handlers/graphics_handler.h"
+#include "handlers/kernel_handlers.h"
 #include "kernel/kernel.h"
 #include "kernel/object_factory.h"
 #include "platform/draw_dc.h"

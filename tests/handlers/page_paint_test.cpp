@@ -10,7 +10,7 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/gdi.h"
-#include "kernel/handlers/graphics_handler.h"
+#include "handlers/graphics_handler.h"
 #include "kernel/kernel.h"
 #include "platform/draw_recording_dc.h"
 #include "tests/handlers/handler_fixture.h"

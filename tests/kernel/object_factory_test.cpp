@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "files/records/record_blob.h"
-#include "files/records/record_io.h"
-#include "files/records/scrambler.h"
+#include "records/record_blob.h"
+#include "records/record_io.h"
+#include "records/scrambler.h"
 #include "foundation/memblock.h"
 #include "kernel/default_object.h"
 #include "kernel/object_factory.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "files/records/record_blob.h"
+#include "records/record_blob.h"
 #include "tests/support/kernel_fixture.h"
 
 extern char** environ;

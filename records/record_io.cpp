@@ -1,0 +1,471 @@
+#include "records/record_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "records/record_blob.h"
+#include "records/scrambler.h"
+#include "foundation/byte_order.h"
+#include "foundation/error_report.h"
+#include "foundation/replace_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The current-record state: one record operation at a time, on the
+// user-interface thread.
+struct RecordState {
+  // SER_MEASURE: 64-bit so that no sum of lengths can wrap.
+  std::uint64_t measuredSize = RECORD_HEADER_SIZE;
+  std::uint32_t measuredCount = 0;
+  // SER_WRITE: the buffer given to BeginRecordWrite.
+  std::uint8_t* writeStart = nullptr;
+  std::uint8_t* writeCursor = nullptr;
+  std::uint8_t* writeEnd = nullptr;
+  bool writeOk = true;
+  // SER_READ: the current input record (header.size bytes from input).
+  const std::uint8_t* input = nullptr;
+  ObjectRecordHeader inputHeader;
+};
+
+RecordState g_state;
+
+// Room for n bytes at the write cursor; null (and the pass marked failed)
+// when there is none.
+std::uint8_t* Reserve(std::size_t n) {
+  RecordState& s = g_state;
+  if (s.writeCursor == nullptr || static_cast<std::size_t>(s.writeEnd - s.writeCursor) < n) {
+    s.writeOk = false;
+    return nullptr;
+  }
+  std::uint8_t* p = s.writeCursor;
+  s.writeCursor += n;
+  return p;
+}
+
+// Writes the tag and type of a property and answers where its value goes.
+std::uint8_t* BeginProperty(std::uint16_t tag, std::uint8_t type, std::size_t valueSize) {
+  std::uint8_t* p = Reserve(PROP_PREFIX_SIZE + valueSize);
+  if (p == nullptr) return nullptr;
+  StoreU16Le(p, tag);
+  p[2] = type;
+  return p + PROP_PREFIX_SIZE;
+}
+
+void AddMeasured(std::uint64_t propertySize) {
+  g_state.measuredSize += propertySize;
+  ++g_state.measuredCount;
+}
+
+// The current input record's property of this tag, when it has that type.
+bool FindTyped(std::uint16_t tag, std::uint8_t type, PropertyView* view) {
+  return FindPropertyView(tag, view) && view->type == type;
+}
+
+// Text length of a global text handle: up to its first NUL within the block.
+// False for no handle or a handle the table refuses.
+bool LockText(TextHandle handle, const char** text, std::size_t* length) {
+  if (handle == 0) return false;
+  void* p = GmLock(handle, HandleKind::Text);
+  if (p == nullptr) return false;
+  const std::size_t size = GmSize(handle, HandleKind::Text);
+  *text = static_cast<const char*>(p);
+  *length = strnlen(*text, size);
+  return true;
+}
+
+// The stored length of a PROP_S1 text: up to its terminator (within the
+// field's capacity), at most 65535.
+std::size_t StringLength(const char* field, std::size_t capacity) {
+  return std::min<std::size_t>(strnlen(field, capacity), std::numeric_limits<std::uint16_t>::max());
+}
+
+void CopyCut(char* field, std::size_t capacity, const char* source, std::size_t length) {
+  if (capacity == 0) return;
+  const std::size_t n = std::min(length, capacity - 1);
+  if (n > 0) std::memmove(field, source, n);
+  field[n] = '\0';
+}
+
+}  // namespace
+
+// ---- current-record state ---------------------------------------------------
+
+void BeginMeasure() {
+  g_state.measuredSize = RECORD_HEADER_SIZE;
+  g_state.measuredCount = 0;
+}
+
+std::uint32_t MeasuredSize() {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(g_state.measuredSize, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t MeasuredCount() { return g_state.measuredCount; }
+
+void MeasureRawProperties(std::uint32_t bytes, std::uint32_t count) {
+  g_state.measuredSize += bytes;
+  g_state.measuredCount += count;
+}
+
+void BeginRecordWrite(std::uint8_t* buffer, std::size_t capacity) {
+  g_state.writeStart = buffer;
+  g_state.writeCursor = buffer;
+  g_state.writeEnd = buffer == nullptr ? nullptr : buffer + capacity;
+  g_state.writeOk = buffer != nullptr;
+}
+
+bool WriteRecordBytes(const void* bytes, std::size_t count) {
+  std::uint8_t* p = Reserve(count);
+  if (p == nullptr) return false;
+  if (count > 0) std::memcpy(p, bytes, count);
+  return true;
+}
+
+std::size_t WrittenSize() {
+  return g_state.writeStart == nullptr ? 0
+                                       : static_cast<std::size_t>(g_state.writeCursor - g_state.writeStart);
+}
+
+bool WriteOk() { return g_state.writeOk; }
+
+void EndRecordWrite() {
+  g_state.writeStart = g_state.writeCursor = g_state.writeEnd = nullptr;
+}
+
+bool BeginRecordRead(const std::uint8_t* bytes, std::size_t length) {
+  EndRecordRead();
+  if (bytes == nullptr || length < RECORD_HEADER_SIZE) return false;
+  const ObjectRecordHeader header = DecodeHeader(bytes);
+  if (CheckHeader(header, length) != HeaderCheck::Ok) return false;
+  g_state.input = bytes;
+  g_state.inputHeader = header;
+  return true;
+}
+
+void EndRecordRead() {
+  g_state.input = nullptr;
+  g_state.inputHeader = ObjectRecordHeader{};
+  std::memset(g_state.inputHeader.magic, 0, 4);
+  g_state.inputHeader.size = 0;
+}
+
+ObjectRecordHeader CurrentInputHeader() { return g_state.inputHeader; }
+
+bool HasInputRecord() { return g_state.input != nullptr; }
+
+// ---- whole-record helpers ---------------------------------------------------
+
+std::uint32_t MeasureRecord(const SerializeFn& serialize, std::uint32_t* count) {
+  BeginMeasure();
+  serialize(SER_MEASURE);
+  if (count != nullptr) *count = MeasuredCount();
+  return MeasuredSize();
+}
+
+std::uint32_t EncodeRecord(std::uint32_t kind, std::uint32_t flags, const SerializeFn& serialize,
+                           std::uint8_t* buffer, std::size_t capacity) {
+  std::uint32_t count = 0;
+  const std::uint32_t size = MeasureRecord(serialize, &count);
+  if (buffer == nullptr || capacity < size || size > MAX_RECORD_SIZE) return 0;
+
+  ObjectRecordHeader header;
+  header.kind = kind;
+  header.size = size;
+  header.count = count;
+  header.flags = flags;
+  std::uint8_t bytes[RECORD_HEADER_SIZE];
+  EncodeHeader(header, bytes);
+
+  BeginRecordWrite(buffer, size);
+  WriteRecordBytes(bytes, sizeof bytes);
+  serialize(SER_WRITE);
+  const bool ok = WriteOk() && WrittenSize() == size;
+  EndRecordWrite();
+  if (!ok) return 0;
+  if (flags & RECORD_FLAG_SCRAMBLED) Scrambler().Scramble(buffer + RECORD_HEADER_SIZE, size - RECORD_HEADER_SIZE);
+  return size;
+}
+
+bool UnscrambleRecordInPlace(std::uint8_t* bytes, std::size_t length) {
+  if (bytes == nullptr || length < RECORD_HEADER_SIZE) return false;
+  const ObjectRecordHeader header = DecodeHeader(bytes);
+  if (CheckHeader(header, length) != HeaderCheck::Ok) return false;
+  if (header.flags & RECORD_FLAG_SCRAMBLED)
+    Scrambler().Unscramble(bytes + RECORD_HEADER_SIZE, header.size - RECORD_HEADER_SIZE);
+  return true;
+}
+
+bool DecodeRecord(const std::uint8_t* bytes, std::size_t length, const SerializeFn& serialize) {
+  if (!BeginRecordRead(bytes, length)) return false;
+  serialize(SER_READ);
+  EndRecordRead();
+  return true;
+}
+
+// ---- lookup -------------------------------------------------------------------
+
+const std::uint8_t* FindProperty(std::uint16_t tag) {
+  const RecordState& s = g_state;
+  if (s.input == nullptr) return nullptr;
+  const std::uint8_t* p = s.input + RECORD_HEADER_SIZE;
+  const std::uint8_t* end = s.input + s.inputHeader.size;
+  for (std::uint32_t i = 0; i < s.inputHeader.count; ++i) {
+    const std::size_t size = PropertySize(p, end);
+    // An unknown type or a property running past the record ends the walk.
+    if (size == 0) return nullptr;
+    if (LoadU16Le(p) == tag) return p;
+    p += size;
+  }
+  return nullptr;
+}
+
+bool FindPropertyView(std::uint16_t tag, PropertyView* out) {
+  const std::uint8_t* p = FindProperty(tag);
+  if (p == nullptr) return false;
+  const std::uint8_t* end = g_state.input + g_state.inputHeader.size;
+  const std::size_t size = PropertySize(p, end);  // non-zero: FindProperty checked it
+  PropertyView view;
+  view.type = p[2];
+  view.value = p + PROP_PREFIX_SIZE;
+  view.valueSize = size - PROP_PREFIX_SIZE;
+  if (view.type == PROP_S1) {
+    view.data = view.value + 2;
+    view.dataSize = LoadU16Le(view.value);
+  } else if (view.type == PROP_BLOB) {
+    view.data = view.value + 4;
+    view.dataSize = LoadU32Le(view.value);
+  }
+  *out = view;
+  return true;
+}
+
+// ---- encoders -------------------------------------------------------------------
+
+void SerializeU2(int mode, std::uint16_t tag, std::uint16_t* field, std::uint16_t defaultValue) {
+  if (mode == SER_MEASURE) {
+    AddMeasured(5);
+  } else if (mode == SER_WRITE) {
+    if (std::uint8_t* v = BeginProperty(tag, PROP_U2, 2)) StoreU16Le(v, *field);
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    *field = FindTyped(tag, PROP_U2, &view) ? LoadU16Le(view.value) : defaultValue;
+  }
+}
+
+void SerializeU4(int mode, std::uint16_t tag, std::uint32_t* field, std::uint32_t defaultValue) {
+  if (mode == SER_MEASURE) {
+    AddMeasured(7);
+  } else if (mode == SER_WRITE) {
+    if (std::uint8_t* v = BeginProperty(tag, PROP_U4, 4)) StoreU32Le(v, *field);
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    *field = FindTyped(tag, PROP_U4, &view) ? LoadU32Le(view.value) : defaultValue;
+  }
+}
+
+void SerializeS4(int mode, std::uint16_t tag, std::int32_t* field, std::int32_t defaultValue) {
+  if (mode == SER_MEASURE) {
+    AddMeasured(7);
+  } else if (mode == SER_WRITE) {
+    if (std::uint8_t* v = BeginProperty(tag, PROP_S4, 4)) StoreRecordS32(v, *field);
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    *field = FindTyped(tag, PROP_S4, &view) ? LoadRecordS32(view.value) : defaultValue;
+  }
+}
+
+void SerializeRect(int mode, std::uint16_t tag, RecordRect* field) {
+  if (mode == SER_MEASURE) {
+    AddMeasured(19);
+  } else if (mode == SER_WRITE) {
+    if (std::uint8_t* v = BeginProperty(tag, PROP_RECT, 16)) {
+      StoreRecordS32(v, field->left);
+      StoreRecordS32(v + 4, field->right);
+      StoreRecordS32(v + 8, field->top);
+      StoreRecordS32(v + 12, field->bottom);
+    }
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    if (FindTyped(tag, PROP_RECT, &view)) {
+      field->left = LoadRecordS32(view.value);
+      field->right = LoadRecordS32(view.value + 4);
+      field->top = LoadRecordS32(view.value + 8);
+      field->bottom = LoadRecordS32(view.value + 12);
+    }
+  }
+}
+
+void SerializeText(int mode, std::uint16_t tag, TextHandle* handle) {
+  if (mode == SER_MEASURE || mode == SER_WRITE) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    const bool has = LockText(*handle, &text, &length);
+    // A text that does not fit a u32 length cannot be stored; write none.
+    const bool fits = has && length < std::numeric_limits<std::uint32_t>::max();
+    const std::size_t stored = fits ? length + 1 : 0;
+    if (mode == SER_MEASURE) {
+      AddMeasured(7 + static_cast<std::uint64_t>(stored));
+    } else if (std::uint8_t* v = BeginProperty(tag, PROP_BLOB, 4 + stored)) {
+      StoreU32Le(v, static_cast<std::uint32_t>(stored));
+      if (stored > 0) {
+        std::memcpy(v + 4, text, length);
+        v[4 + length] = 0;
+      }
+    }
+    if (has) GmUnlock(*handle, HandleKind::Text);
+  } else if (mode == SER_READ) {
+    if (*handle != 0) GmFree(*handle, HandleKind::Text);
+    *handle = 0;
+    PropertyView view;
+    if (!FindTyped(tag, PROP_BLOB, &view) || view.dataSize == 0) return;
+    const char* stored = reinterpret_cast<const char*>(view.data);
+    const std::size_t length = strnlen(stored, view.dataSize);
+    // The text ends at its first NUL; one is added when the bytes lack it.
+    const TextHandle h = GmAlloc(HandleKind::Text, length + 1);
+    if (h == 0) return;
+    if (char* p = static_cast<char*>(GmLock(h, HandleKind::Text))) {
+      std::memcpy(p, stored, length);
+      p[length] = '\0';
+      GmUnlock(h, HandleKind::Text);
+    }
+    *handle = h;
+  }
+}
+
+void SerializeBlock(int mode, std::uint16_t tag, MemBlock* block) {
+  if (mode == SER_MEASURE || mode == SER_WRITE) {
+    std::uint32_t size = 0;
+    const std::uint8_t* data =
+        *block != 0 ? static_cast<const std::uint8_t*>(MemBlockLock(*block, MB_LOCK_PLAIN, &size)) : nullptr;
+    if (data == nullptr) size = 0;
+    if (mode == SER_MEASURE) {
+      AddMeasured(7 + static_cast<std::uint64_t>(size));
+    } else if (std::uint8_t* v = BeginProperty(tag, PROP_BLOB, 4 + static_cast<std::size_t>(size))) {
+      StoreU32Le(v, size);
+      if (size > 0) std::memcpy(v + 4, data, size);
+    }
+    if (data != nullptr) MemBlockUnlock(*block, 0);
+  } else if (mode == SER_READ) {
+    MemBlockFreeAndClear(*block);
+    PropertyView view;
+    if (!FindTyped(tag, PROP_BLOB, &view) || view.dataSize == 0) return;
+    const MemBlock b = MemBlockAlloc(static_cast<std::uint32_t>(view.dataSize), MB_TAG_COPY1, MB_TAG_COPY2);
+    if (b == 0) return;
+    if (void* p = MemBlockLock(b, MB_LOCK_PLAIN)) {
+      std::memcpy(p, view.data, view.dataSize);
+      MemBlockUnlock(b, 0);
+    }
+    *block = b;
+  }
+}
+
+void SerializeString(int mode, std::uint16_t tag, char* field, std::size_t capacity,
+                     const char* defaultText) {
+  if (mode == SER_MEASURE) {
+    AddMeasured(5 + StringLength(field, capacity));
+  } else if (mode == SER_WRITE) {
+    const std::size_t length = StringLength(field, capacity);
+    if (std::uint8_t* v = BeginProperty(tag, PROP_S1, 2 + length)) {
+      StoreU16Le(v, static_cast<std::uint16_t>(length));
+      if (length > 0) std::memcpy(v + 2, field, length);
+    }
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    if (FindTyped(tag, PROP_S1, &view)) {
+      CopyCut(field, capacity, reinterpret_cast<const char*>(view.data), view.dataSize);
+    } else {
+      const char* text = defaultText != nullptr ? defaultText : "";
+      CopyCut(field, capacity, text, std::strlen(text));
+    }
+  }
+}
+
+void SerializeBytes(int mode, std::uint16_t tag, std::uint8_t* buffer, std::size_t n,
+                    const std::uint8_t* defaultBytes) {
+  n = std::min<std::size_t>(n, std::numeric_limits<std::uint16_t>::max());
+  if (mode == SER_MEASURE) {
+    AddMeasured(5 + n);
+  } else if (mode == SER_WRITE) {
+    if (std::uint8_t* v = BeginProperty(tag, PROP_S1, 2 + n)) {
+      StoreU16Le(v, static_cast<std::uint16_t>(n));
+      if (n > 0) std::memcpy(v + 2, buffer, n);
+    }
+  } else if (mode == SER_READ) {
+    PropertyView view;
+    if (FindTyped(tag, PROP_S1, &view)) {
+      const std::size_t count = std::min(view.dataSize, n);
+      if (count > 0) std::memcpy(buffer, view.data, count);
+      buffer[count] = 0;
+    } else if (defaultBytes != nullptr) {
+      if (n > 0) std::memcpy(buffer, defaultBytes, n);
+      buffer[n] = 0;
+    }
+  }
+}
+
+// ---- output file --------------------------------------------------------------
+
+namespace {
+
+// The open workpage or subset file: written to a temporary file that
+// replaces the target only when every write succeeded.
+ReplaceFile g_output;
+
+}  // namespace
+
+int OpenOutputFile(const char* path, const char* formName) {
+  std::string name;
+  if (path != nullptr && path[0] != '\0') {
+    name = path;
+  } else {
+    const char* form = formName != nullptr ? formName : "";
+    if (std::strlen(form) > 2 && form[1] == ':') {
+      name = form;
+    } else {
+      name = std::string(".\\") + form;
+    }
+  }
+  if (!g_output.Open(TranslatePath(name))) {
+    Panic("Ausgabedatei nicht zu öffnen", 0);
+    return 0;
+  }
+  return 1;
+}
+
+bool HasOutputFile() { return g_output.IsOpen(); }
+
+bool WriteOutputBytes(const void* bytes, std::size_t count) { return g_output.Write(bytes, count); }
+
+std::FILE* OutputFileStream() { return g_output.Stream(); }
+
+int CloseOutputFile() { return g_output.Commit() ? 1 : 0; }
+
+void AbortOutputFile() { g_output.Abort(); }
+
+int ReadRawRecord(RecordBlob& blob) {
+  const RecordState& s = g_state;
+  if (s.input == nullptr) return 0;
+  // BeginRecordRead checked the header against the record's bytes.
+  const std::uint32_t size = s.inputHeader.size - static_cast<std::uint32_t>(RECORD_HEADER_SIZE);
+  MemBlock body = 0;
+  if (size > 0) {
+    body = MemBlockAlloc(size, MB_TAG_COPY1, MB_TAG_COPY2);
+    if (body == 0) return 0;
+    void* data = MemBlockLock(body, MB_LOCK_PLAIN);
+    if (data == nullptr) {
+      MemBlockFree(body);
+      return 0;
+    }
+    std::memcpy(data, s.input + RECORD_HEADER_SIZE, size);
+    MemBlockUnlock(body, 0);
+  }
+  blob.Clear();
+  blob.header = s.inputHeader;
+  blob.bodySize = size;
+  blob.body = body;
+  return 1;
+}
