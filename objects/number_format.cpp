@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "foundation/text_helpers.h"
 #include "objects/number_print.h"
@@ -156,6 +157,11 @@ std::string FormatNumberText(std::string_view text, std::string_view mask) {
 
 void FormatNumber(char* text, std::size_t capacity, const char* mask) {
   if (text == nullptr || capacity == 0 || mask == nullptr || mask[0] == '\0') return;
-  const std::string result = FormatNumberText(std::string_view(text, strnlen(text, capacity)), mask);
-  StrCopyBounded(text, result.c_str(), capacity);
+  try {
+    const std::string result =
+        FormatNumberText(std::string_view(text, strnlen(text, capacity)), mask);
+    StrCopyBounded(text, result.c_str(), capacity);
+  } catch (const std::bad_alloc&) {
+    text[0] = '\0';
+  }
 }

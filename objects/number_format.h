@@ -14,9 +14,12 @@
 //     between thousands (all four found anywhere in the mask);
 //   - "U:" and a unit, which ends at the next blank or the end of the mask.
 // The text before the conversion is printed as it stands (a "TTZ" written
-// there too); behind the conversion, words up to the first flag word or unit
-// are printed (without "TTZ": nothing with it), the flags and the unit are
-// not. The unit is appended after a blank.
+// there too). Behind the conversion, with "TTZ" nothing is printed; without
+// it, the words up to the first flag word or "U:" word are (so the flags and
+// the unit never are). The thousands points and a minus take the place of
+// leading blanks, so the width stays; the other blanks become the padding;
+// the minus stands right before the digits with blank padding and first with
+// '_' or '0' padding. The unit is appended after a blank.
 //
 //   "1234,5"   "%10.2f TTZ"     -> "  1.234,50"
 //   "-1234,5"  "%10.2f TTZ FN"  -> "-01.234,50"
@@ -50,5 +53,5 @@ std::string FormatNumberText(std::string_view text, std::string_view mask);
 
 // In place over a buffer of capacity bytes (the result cut to capacity - 1
 // characters). Nothing happens for a null text, capacity 0, or a null or
-// empty mask.
+// empty mask; the text is left empty when memory runs out.
 void FormatNumber(char* text, std::size_t capacity, const char* mask);
