@@ -151,25 +151,25 @@ std::string FixedDigits(double magnitude, int precision) {
   return text;
 }
 
-std::string SpecText(const NumberConversion& c, const char* length) {
-  std::string spec = "%";
-  if (c.leftAlign) spec += '-';
-  if (c.plusSign) spec += '+';
-  if (c.spaceSign) spec += ' ';
-  if (c.alternate) spec += '#';
-  if (c.zeroPad) spec += '0';
-  if (c.width >= 0) spec += std::to_string(c.width);
-  if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-  spec += length;
-  spec += c.letter;
-  return spec;
+std::string ConversionText(const NumberConversion& c, const char* length) {
+  std::string text = "%";
+  if (c.leftAlign) text += '-';
+  if (c.plusSign) text += '+';
+  if (c.spaceSign) text += ' ';
+  if (c.alternate) text += '#';
+  if (c.zeroPad) text += '0';
+  if (c.width >= 0) text += std::to_string(c.width);
+  if (c.precision >= 0) text += "." + std::to_string(c.precision);
+  text += length;
+  text += c.letter;
+  return text;
 }
 
 template <typename T>
-std::string PrintWithC(const std::string& spec, T value) {
+std::string PrintWithC(const std::string& text, T value) {
   InCLocale cLocale;
   char buffer[2 * NUMBER_FIELD_MAX + 400];  // width or precision up to 999, plus 309 digits
-  const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  const int n = std::snprintf(buffer, sizeof buffer, text.c_str(), value);
   if (n < 0) return std::string();
   return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
@@ -212,7 +212,7 @@ std::string PrintConversion(const NumberConversion& c, double value) {
   switch (c.letter) {
     case 'f':
       if (std::isfinite(value)) return PrintFixed(c, value);
-      return PrintWithC(SpecText(c, ""), value);
+      return PrintWithC(ConversionText(c, ""), value);
     case 'd': {
       // Truncated towards zero and held inside the 64-bit range.
       long long integer = 0;
@@ -220,10 +220,10 @@ std::string PrintConversion(const NumberConversion& c, double value) {
       else if (value >= 9223372036854775808.0) integer = INT64_MAX;
       else if (value < -9223372036854775808.0) integer = INT64_MIN;
       else integer = static_cast<long long>(value);
-      return PrintWithC(SpecText(c, "ll"), integer);
+      return PrintWithC(ConversionText(c, "ll"), integer);
     }
     case 'e': case 'E': case 'g': case 'G':
-      return PrintWithC(SpecText(c, ""), value);
+      return PrintWithC(ConversionText(c, ""), value);
     default:
       return std::string();
   }
