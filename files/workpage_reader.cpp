@@ -11,6 +11,7 @@
 #include "records/scrambler.h"
 #include "files/workpage.h"
 #include "foundation/error_report.h"
+#include "foundation/file_helpers.h"
 #include "foundation/settings.h"
 #include "foundation/trace.h"
 #include "kernel/bus.h"
@@ -22,29 +23,14 @@
 
 namespace {
 
-// Reads a whole file; false when it cannot be opened or read.
+// The largest form or subset file read: forms with many embedded pictures
+// stay far below it, and the whole file is held in memory while it is read.
+constexpr std::uint64_t FORM_FILE_MAX = 256u << 20;
+
+// Reads a whole form or subset file; false when it is no regular file (a
+// folder, a FIFO), cannot be opened or read, or is larger than FORM_FILE_MAX.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  // The size found now is only a first guess: what is read counts.
-  std::size_t guess = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
-    if (end > 0) guess = static_cast<std::size_t>(end);
-  }
-  std::rewind(file);
-  bytes->assign(guess + 1, 0);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    const std::size_t n = std::fread(bytes->data() + used, 1, bytes->size() - used, file);
-    used += n;
-    if (n == 0) break;
-  }
-  bytes->resize(used);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  return ReadRegularFile(path, bytes, FORM_FILE_MAX);
 }
 
 // Where the records of a file begin: after an optional "QUOLL NRT" file

@@ -1,10 +1,12 @@
 #include "foundation/file_helpers.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,22 +35,22 @@ long long RegularFileSize(const std::string& path) {
 }
 
 // Reads the whole file into a new block of file size + extra bytes; 0 on
-// any failure (a short read included).
+// any failure.
 MemBlock ReadIntoBlock(const char* path, std::uint32_t extra, std::uint32_t tag2,
                        std::uint32_t* fileSize) {
   if (path == nullptr) return 0;
-  const std::string real = TranslatePath(path);
-  const long long size = RegularFileSize(real);
-  if (size < 0 || static_cast<unsigned long long>(size) + extra > UINT32_MAX) return 0;
-  std::FILE* in = std::fopen(real.c_str(), "rb");
-  if (in == nullptr) return 0;
-  const auto count = static_cast<std::uint32_t>(size);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadRegularFile(TranslatePath(path), &bytes)) return 0;
+  if (bytes.size() + extra > UINT32_MAX) return 0;
+  const auto count = static_cast<std::uint32_t>(bytes.size());
   MemBlock block = MemBlockAlloc(count + extra, MB_TAG_FILE1, tag2);
   void* data = MemBlockLock(block, MB_LOCK_FILE);
-  const bool ok = data != nullptr && std::fread(data, 1, count, in) == count;
-  std::fclose(in);
-  MemBlockUnlock(block, ok ? 0 : 1);
-  if (!ok) return 0;
+  if (data == nullptr) {
+    if (block != 0) MemBlockFree(block);
+    return 0;
+  }
+  if (count > 0) std::memcpy(data, bytes.data(), count);
+  MemBlockUnlock(block, 0);
   if (fileSize) *fileSize = count;
   return block;
 }
@@ -75,6 +77,39 @@ std::string FindProgram(const std::string& program) {
 }
 
 }  // namespace
+
+bool ReadRegularFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::uint64_t maxBytes) {
+  bytes->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<std::uint64_t>(st.st_size) <= maxBytes;
+  if (ok) {
+    // The size found is only the first guess; one byte more shows growth.
+    const std::uint64_t limit = std::min<std::uint64_t>(maxBytes, SIZE_MAX - 1);
+    std::size_t used = 0;
+    bytes->resize(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+      if (used == bytes->size()) {
+        if (used > limit) break;  // more than maxBytes
+        bytes->resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, 2 * static_cast<std::uint64_t>(used))));
+      }
+      const ssize_t n = read(fd, bytes->data() + used, bytes->size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      used += static_cast<std::size_t>(n);
+    }
+    ok = ok && used <= limit;
+    bytes->resize(ok ? used : 0);
+  }
+  close(fd);
+  if (!ok) bytes->clear();
+  return ok;
+}
 
 MemBlock BlockFromBuffer(const void* bytes, std::uint32_t count) {
   if (bytes == nullptr && count > 0) return 0;

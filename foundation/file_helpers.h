@@ -5,6 +5,8 @@
 // "bmp\LOGO.BMP"); they go through the platform's path translation.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/memblock.h"
 
@@ -24,9 +26,25 @@ int BlockToString(char* destination, std::size_t capacity, MemBlock block, std::
 // caller frees it. newSize (may be null) receives the new size.
 MemBlock GrowBlock(MemBlock block, std::uint32_t extra, std::uint32_t* newSize);
 
+// The most bytes a whole-file read takes unless its caller names another
+// limit: far beyond any settings, script, picture or data file the program
+// reads, and well inside what a memory block can hold.
+inline constexpr std::uint64_t WHOLE_FILE_MAX = 256u << 20;
+
+// Reads the whole of a regular file (path already in the platform's spelling)
+// into bytes: true, or false with bytes empty when it is not a regular file
+// (a folder, a FIFO, a device), cannot be opened or read, or holds more than
+// maxBytes. The file is opened without waiting (a FIFO has no writer to wait
+// for) and examined on the open descriptor, so a name that changes in
+// between cannot slip something else in; what is read counts, not a size
+// found before. The one whole-file reader of the program.
+bool ReadRegularFile(const std::string& path, std::vector<std::uint8_t>* bytes,
+                     std::uint64_t maxBytes = WHOLE_FILE_MAX);
+
 // The file's bytes followed by a NUL in a block (tags 4, 4620) of file size
 // + extra + 1 bytes; size (may be null) receives the file size, plus 1 with
-// countTerminator. 0 when the file cannot be read or the block not allocated.
+// countTerminator. 0 when the file cannot be read (as for ReadRegularFile,
+// with WHOLE_FILE_MAX) or the block not allocated.
 MemBlock ReadFileToBlock(const char* path, std::uint32_t* size, std::uint32_t extra,
                          int countTerminator);
 // The file's bytes in a block (tags 4, 4652) of file size + extra bytes.

@@ -23,7 +23,12 @@ constexpr char CTRL_Z = 26;
 constexpr const char* TEMP_NAME = "___ini";
 constexpr std::size_t MAX_CACHED_FILES = 32;
 
-bool KeyUsable(const char* key) { return key != nullptr && std::strlen(key) <= INI_KEY_MAX; }
+// A key is at most INI_KEY_MAX characters and holds no line end (CR, LF),
+// no Ctrl-Z and no '=': written, such a key would end its line early and
+// start another setting's line, and no line's key can hold one.
+bool KeyUsable(const char* key) {
+  return key != nullptr && std::strlen(key) <= INI_KEY_MAX && std::strpbrk(key, "\r\n\x1a=") == nullptr;
+}
 
 // What identifies one state of a file's contents for the cache.
 struct FileIdentity {
@@ -123,16 +128,8 @@ const char* Find(const char* key, const char* fileName) {
   ParsedFile* file = Current(fileName);
   if (file == nullptr) return nullptr;
   const std::size_t keyLength = std::strlen(key);
-  if (std::strchr(key, '=') == nullptr) {
-    const auto it = file->firstLine.find(std::string(key, keyLength));
-    return it == file->firstLine.end() ? nullptr : file->lines[it->second].c_str() + keyLength + 1;
-  }
-  for (const std::string& line : file->lines) {
-    if (line.size() > keyLength && line.compare(0, keyLength, key) == 0 && line[keyLength] == '=') {
-      return line.c_str() + keyLength + 1;
-    }
-  }
-  return nullptr;
+  const auto it = file->firstLine.find(std::string(key, keyLength));
+  return it == file->firstLine.end() ? nullptr : file->lines[it->second].c_str() + keyLength + 1;
 }
 
 char g_lineBuffer[INI_LINE_MAX + 1];

@@ -10,8 +10,9 @@
 // the cache is checked against the file's identity (device, inode, size,
 // modification and change times with nanoseconds) by one stat() per read.
 //
-// Limits: keys at most 30 characters (longer keys are no key: readers answer
-// the default, writers 0); lines at most 503 characters (a longer line is cut
+// Limits: keys at most 30 characters, without CR, LF, Ctrl-Z or '=' (any
+// other key is no key: readers answer the default, writers 0 and change
+// nothing, so a key cannot write a second line); lines at most 503 characters (a longer line is cut
 // there and the rest of it skipped, so the next line stays aligned); written
 // values at most 353 characters and one line (cut at 353 and at the first
 // line end, CR or Ctrl-Z).

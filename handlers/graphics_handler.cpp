@@ -3,6 +3,8 @@
 // Painting itself is page_painter.cpp.
 #include "handlers/graphics_handler.h"
 
+#include <algorithm>
+
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_helpers.h"
@@ -144,9 +146,13 @@ void GraphicsHandler::ComputeZoomedPageSize() {
 }
 
 Word GraphicsHandler::Zoom(Word repaint, Word percent) {
-  // A zoom below 1 % would divide by zero wherever units are converted back.
+  // A negative zoom is refused; any other is kept within ZOOM_MIN..ZOOM_MAX,
+  // whoever asks (the view, the settings, a command string): beyond it every
+  // size in zoomed units (fonts, pens, the page) would leave the int range,
+  // and a zoom near 0 would divide by zero where units are converted back.
   if (percent < 0) return RC_DONE;
   if (percent != 0) g_shared.zoom = static_cast<float>(percent);
+  g_shared.zoom = std::clamp(g_shared.zoom, static_cast<float>(ZOOM_MIN), static_cast<float>(ZOOM_MAX));
   ComputeZoomedPageSize();
   k_.fontList.BuildFonts(static_cast<int>(g_shared.zoom), static_cast<int>(repaint));
 

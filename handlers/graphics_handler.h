@@ -15,7 +15,7 @@
 // kernel's viewWnd: the window words some callers pass in p1 (CM_CONSTRUCT,
 // CM_DESTRUCT, CM_TICK) are never read as pointers. CM_ZOOM with a negative
 // percentage is refused (the zoom stays): every conversion back to page
-// units divides by the zoom.
+// units divides by the zoom; any other is held to ZOOM_MIN..ZOOM_MAX.
 #include <cstdint>
 
 #include "foundation/words.h"

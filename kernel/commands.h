@@ -43,7 +43,11 @@ inline constexpr Word CM_KILLFOCUS = 42;       // H_KMO: p1 id
 inline constexpr Word CM_CHAR = 43;            // H_KMO, objects: p1 character, p2 modifiers
 inline constexpr Word CM_FOCUSLOST = 44;       // objects: p1 new focus id
 inline constexpr Word CM_KEYDOWN = 45;         // H_KMO, objects: p1 virtual key, p2 modifiers
-inline constexpr Word CM_ZOOM = 46;            // H_GMO: p1 repaint flag, p2 zoom or 0; objects, H_EMO
+inline constexpr Word CM_ZOOM = 46;            // H_GMO: p1 repaint flag, p2 zoom or 0 (clamped to ZOOM_MIN..ZOOM_MAX); objects, H_EMO
+// The zoom range in percent: from a tenth of the page to printing at 1200 dpi
+// (page units of 0.2 mm are 9.45 pixels there) at twice the size, with room.
+inline constexpr Word ZOOM_MIN = 10;
+inline constexpr Word ZOOM_MAX = 2000;
 inline constexpr Word CM_FOCUSPREV = 47;       // H_CMO: focus the previous object
 inline constexpr Word CM_GETPOS = 48;          // H_CMO: p1 id, p2 Rect32* (view rect); objects: p2 Rect32* (page rect)
 inline constexpr Word CM_SETPOS = 49;          // objects: p2 Rect32* new page rect

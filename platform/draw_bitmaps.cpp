@@ -106,6 +106,8 @@ BitmapHandle CreateBitmapFromDib(std::span<const std::uint8_t> info,
   const bool topDown = rawHeight < 0;
   const std::int32_t height = topDown ? -rawHeight : rawHeight;
   if (!SizeOk(width, height)) return BitmapHandle{};
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > DIB_PIXELS_MAX)
+    return BitmapHandle{};
 
   // Colour table.
   std::vector<std::uint32_t> palette;

@@ -30,13 +30,19 @@ struct BitmapInfo {
 BitmapHandle CreateBitmapFromPixels(std::int32_t width, std::int32_t height,
                                     std::span<const std::uint32_t> pixels, ColorRef fill = 0);
 
+// The most pixels a device-independent bitmap may ask for: 8192 x 8192 (256 MB
+// as the layer keeps them), more than a full A4 page scanned at 600 dpi. A
+// header asking for more is refused before anything is allocated, so a small
+// picture file cannot make the program reserve gigabytes.
+inline constexpr std::uint64_t DIB_PIXELS_MAX = std::uint64_t{8192} * 8192;
+
 // A bitmap from a device-independent bitmap: info = the 40-byte info header
 // (little-endian: size 40, width, height (> 0 bottom-up, < 0 top-down),
 // planes 1, bit count 1/4/8/24, compression 0, ...) followed by the colour
 // table (clrUsed entries, or 2^bitCount when clrUsed is 0, of 4 bytes B G R 0),
 // bits = the rows, each padded to a multiple of 4 bytes. Every length is
-// checked against the spans; anything inconsistent or unsupported gives the
-// null handle.
+// checked against the spans; anything inconsistent or unsupported, and more
+// than DIB_PIXELS_MAX pixels, gives the null handle.
 BitmapHandle CreateBitmapFromDib(std::span<const std::uint8_t> info,
                                  std::span<const std::uint8_t> bits);
 

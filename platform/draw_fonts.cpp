@@ -36,7 +36,15 @@ FontDesc DescOrSystem(FontHandle font) {
 
 }  // namespace
 
-TextMetrics HeadlessFontEngine::Metrics(const FontDesc& font) {
+FontDesc LimitFontSize(const FontDesc& font) {
+  FontDesc limited = font;
+  limited.height = std::clamp(font.height, -FONT_HEIGHT_MAX, FONT_HEIGHT_MAX);
+  limited.width = std::clamp(font.width, -FONT_WIDTH_MAX, FONT_WIDTH_MAX);
+  return limited;
+}
+
+TextMetrics HeadlessFontEngine::Metrics(const FontDesc& asked) {
+  const FontDesc font = LimitFontSize(asked);
   TextMetrics m;
   const int em = EmHeight(font);
   m.internalLeading = font.height > 0 ? font.height - em : em / 5;
@@ -51,7 +59,8 @@ TextMetrics HeadlessFontEngine::Metrics(const FontDesc& font) {
   return m;
 }
 
-CharWidthTable HeadlessFontEngine::CharWidths(const FontDesc& font) {
+CharWidthTable HeadlessFontEngine::CharWidths(const FontDesc& asked) {
+  const FontDesc font = LimitFontSize(asked);
   const int em = EmHeight(font);
   const int base = std::max(1, em / 2);
   const int bold = font.weight >= 600 ? 1 : 0;

@@ -15,6 +15,12 @@
 // (case-insensitive), the metric-compatible faces of fonts-liberation, so
 // texts measure and wrap as the forms were laid out. Other names pass
 // through unchanged and the font system picks its nearest face.
+//
+// Sizes: heights and widths come from form data (font lists, the zoom), so
+// every engine first limits them (LimitFontSize): a font is at most
+// FONT_HEIGHT_MAX pixels high and FONT_WIDTH_MAX wide, which is a third of an
+// A4 page's width at the highest zoom and far beyond any real text, and keeps
+// every size the engines compute well inside the range of their arithmetic.
 #include <array>
 #include <cstdint>
 
@@ -35,6 +41,16 @@ struct TextMetrics {
 // Advance widths in pixels of the codes 0..255 (Windows-1252), for text
 // running along the font's escapement.
 using CharWidthTable = std::array<std::int32_t, 256>;
+
+// The largest height (em or cell) and average width, in pixels, a font takes;
+// larger values, of either sign, are measured and drawn at the limit.
+inline constexpr int FONT_HEIGHT_MAX = 10000;
+inline constexpr int FONT_WIDTH_MAX = 10000;
+
+// The description with its height and width limited to those ranges (the
+// sign kept, INT_MIN included); every other field unchanged. Each engine
+// measures the limited description.
+FontDesc LimitFontSize(const FontDesc& font);
 
 class FontEngine {
  public:

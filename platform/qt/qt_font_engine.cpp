@@ -58,18 +58,36 @@ int AverageCharWidth(const QFont& font) {
   return std::max(1, static_cast<int>(std::lround(sum / 1000.0)));
 }
 
-// The pixel size whose cell (ascent + descent) is the largest not above cell.
+// The pixel size whose cell (ascent + descent) is the largest not above
+// cell; 1 when even that is larger. The size stays within 1..FONT_HEIGHT_MAX,
+// where the cell grows with the size. A guess scaled from a reference size
+// and its neighbours usually settle it; a bisection of what is left does the
+// rest, so the search ends after a bounded number of measurements whatever
+// the face's metrics do (beyond some size a face's metrics stop growing, and
+// a search that stepped until the cell passed its goal might never end).
 int PixelSizeForCell(QFont font, int cell) {
   auto cellAt = [&font](int px) {
     font.setPixelSize(px);
     QFontMetrics fm(font);
     return fm.ascent() + fm.descent();
   };
-  const int reference = 100;
-  int px = std::max(1, cell * reference / std::max(1, cellAt(reference)));
-  while (px > 1 && cellAt(px) > cell) --px;
-  while (cellAt(px + 1) <= cell) ++px;
-  return px;
+  int fits = 1;                        // the largest size known to fit
+  int tooLarge = FONT_HEIGHT_MAX + 1;  // the smallest size known not to
+  auto measure = [&](int px) {
+    if (px <= fits || px >= tooLarge) return;
+    if (cellAt(px) <= cell) {
+      fits = px;
+    } else {
+      tooLarge = px;
+    }
+  };
+  constexpr int kReference = 100;
+  const long long guess = static_cast<long long>(cell) * kReference / std::max(1, cellAt(kReference));
+  const int first = static_cast<int>(std::clamp<long long>(guess, 1, FONT_HEIGHT_MAX));
+  measure(first);
+  measure(fits == first ? first + 1 : first - 1);
+  while (tooLarge - fits > 1) measure(fits + (tooLarge - fits) / 2);
+  return fits;
 }
 
 }  // namespace
@@ -82,7 +100,8 @@ TextMetrics QtFontEngine::Metrics(const FontDesc& d) { return EntryFor(d).metric
 
 CharWidthTable QtFontEngine::CharWidths(const FontDesc& d) { return EntryFor(d).widths; }
 
-const QtFontEngine::Entry& QtFontEngine::EntryFor(const FontDesc& d) {
+const QtFontEngine::Entry& QtFontEngine::EntryFor(const FontDesc& asked) {
+  const FontDesc d = LimitFontSize(asked);
   std::lock_guard lock(mutex_);
   const std::string key = KeyOf(d);
   auto it = cache_.find(key);

@@ -1,10 +1,13 @@
 #include "foundation/file_helpers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "foundation/trace.h"
@@ -81,6 +84,45 @@ TEST_F(FileHelpersTest, FilesReadIntoBlocksWithAndWithoutTerminator) {
   EXPECT_EQ(ReadFileToBlock("missing.bin", &size, 0, 0), 0u);
   std::filesystem::create_directory("folder");
   EXPECT_EQ(ReadFileToBlockRaw("folder", 0), 0u);
+}
+
+// The whole-file reader takes regular files up to its limit, exactly, and
+// refuses folders, FIFOs (without waiting for a writer) and larger files.
+TEST_F(FileHelpersTest, WholeFilesAreReadOnlyFromRegularFilesWithinTheLimit) {
+  WriteFile("zehn.bin", "0123456789");
+  WriteFile("leer.bin", "");
+  std::filesystem::create_directory("mappe");
+  ASSERT_EQ(mkfifo("rohr", 0600), 0);
+  struct Case {
+    const char* path;
+    std::uint64_t limit;
+    bool ok;
+    std::size_t size;
+  } cases[] = {
+      {"zehn.bin", 10, true, 10},     {"zehn.bin", WHOLE_FILE_MAX, true, 10}, {"zehn.bin", 9, false, 0},
+      {"leer.bin", 0, true, 0},       {"mappe", WHOLE_FILE_MAX, false, 0},    {"rohr", WHOLE_FILE_MAX, false, 0},
+      {"fehlt.bin", WHOLE_FILE_MAX, false, 0}, {".", WHOLE_FILE_MAX, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " limit " << c.limit);
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(ReadRegularFile(c.path, &bytes, c.limit), c.ok);
+    EXPECT_EQ(bytes.size(), c.size);
+  }
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(ReadRegularFile("zehn.bin", &bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+
+  // The block readers use it: a FIFO or a file beyond WHOLE_FILE_MAX (sparse)
+  // gives no block, at once.
+  const int fd = open("riesig.bin", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(WHOLE_FILE_MAX + 1)), 0);
+  close(fd);
+  std::uint32_t size = 0;
+  EXPECT_EQ(ReadFileToBlock("rohr", &size, 0, 0), 0u);
+  EXPECT_EQ(ReadFileToBlockRaw("riesig.bin", 0), 0u);
+  EXPECT_EQ(ReadFileToBlockRaw(".", 0), 0u);
 }
 
 TEST_F(FileHelpersTest, WriteBlockToFileWritesTheAskedLength) {

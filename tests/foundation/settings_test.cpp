@@ -165,6 +165,28 @@ TEST_F(SettingsTest, OverLongKeyIsNoKey) {
   EXPECT_EQ(GetIniInt(longest.c_str(), 9), 3);
 }
 
+// A key holding a line end, a Ctrl-Z or '=' would write another setting's
+// line ("X\r\nTRACE" + "=1" is the line TRACE=1) or read part of another's
+// ("A=B" finds the line A=B=...): such keys are no keys, for every function.
+TEST_F(SettingsTest, KeysWithLineEndsCtrlZOrEqualsAreNoKeys) {
+  const std::string before = "TRACE=0\r\nA=B=5\r\nX=1\r\n";
+  for (const char* key : {"X\r\nTRACE", "X\nTRACE", "X\rTRACE", "X\x1aTRACE", "A=B", "TRACE=", "=", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    WriteFile("quoll.ini", before);
+    EXPECT_EQ(SetIniString(key, "1"), 0);
+    EXPECT_EQ(SetIniInt(key, 1), 0);
+    EXPECT_EQ(ReadFile("quoll.ini"), before);
+    EXPECT_EQ(FindIniKey(key), 0);
+    EXPECT_EQ(GetIniInt(key, -7), -7);
+    EXPECT_EQ(GetIniBool(key, 1), 1);
+    char text[INI_TEXT_SIZE];
+    GetIniString(text, key, "dflt");
+    EXPECT_STREQ(text, "dflt");
+  }
+  EXPECT_EQ(GetIniInt("TRACE", -1), 0);
+  EXPECT_EQ(GetIniInt("X", -1), 1);
+}
+
 TEST_F(SettingsTest, AChangeToTheFileIsSeenByTheVeryNextRead) {
   // Rewritten in place with the same size, within the same clock tick: the
   // identity alone cannot tell, so a file this fresh is never trusted.

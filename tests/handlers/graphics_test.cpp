@@ -2,6 +2,8 @@
 // pens, page size, scrolling, hit tests and page switching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -180,6 +182,47 @@ TEST_F(Graphics, ANegativeZoomIsRefused) {
   SendCommand(0, H_GMO(), CM_ZOOM, 1, -50, 0);
   EXPECT_FLOAT_EQ(g_shared.zoom, 100.0f);
   EXPECT_EQ(g_shared.zoomedWidth, 1050);
+}
+
+// Zooms out of range are held to ZOOM_MIN..ZOOM_MAX, from the view or the
+// settings as from a command string in a form: at 125000 % an ordinary font
+// of height 20 and the page would leave every sane size.
+TEST_F(Graphics, AZoomOutOfRangeIsClampedFromEverySource) {
+  kernel().fontList.count = 1;
+  kernel().fontList.SetDescription(0, "'Arial',0,0,0,20,0,0,0,400,0,0,0");
+  struct Case {
+    const char* command;  // a command string to H_GMO (%d), or nullptr: sent by the shell
+    Word asked;
+    float zoom;
+  } cases[] = {
+      {nullptr, 125000, ZOOM_MAX}, {nullptr, 1, ZOOM_MIN}, {nullptr, ZOOM_MAX, ZOOM_MAX},
+      {nullptr, ZOOM_MIN, ZOOM_MIN}, {"%d@46@1@125000@0", 0, ZOOM_MAX}, {"%d@46@0@9@0", 0, ZOOM_MIN},
+      {nullptr, 0x7FFFFFFF, ZOOM_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command ? c.command : std::to_string(c.asked));
+    SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 0, 100, 0);
+    if (c.command) {
+      char text[64];
+      std::snprintf(text, sizeof text, c.command, static_cast<int>(H_GMO()));
+      CommandRec rec{};
+      ASSERT_EQ(ParseCommandString(text, sizeof text, &rec), 1);
+      EXPECT_EQ(SendCommandFromData(0, rec.target, rec.cmd, rec.p1, rec.p2, rec.p3), RC_DONE);
+    } else {
+      SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, c.asked, 0);
+    }
+    EXPECT_FLOAT_EQ(g_shared.zoom, c.zoom);
+    const int zoom = static_cast<int>(c.zoom);
+    EXPECT_EQ(g_shared.zoomedWidth, zoom * 1050 / 100);
+    EXPECT_EQ(g_shared.penWidthFactor, std::max(1, zoom / 100));
+    const auto font = FontOf(kernel().fontSlots.fonts[0].font);
+    ASSERT_TRUE(font.has_value());
+    EXPECT_LE(font->height, 20 * zoom / 100);  // built at the clamped zoom, less the adjustment
+    EXPECT_GE(font->height, 20 * zoom / 100 - 2);
+    // Zoom 0 keeps the (clamped) zoom.
+    SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 0, 0, 0);
+    EXPECT_FLOAT_EQ(g_shared.zoom, c.zoom);
+  }
 }
 
 TEST_F(Graphics, SetPageSizeWithTheCurrentSizeDoesNothing) {

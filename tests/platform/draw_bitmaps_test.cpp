@@ -121,6 +121,20 @@ TEST(DrawBitmaps, InconsistentDibsAreRefused) {
   }
 }
 
+// A header asking for more than DIB_PIXELS_MAX pixels is refused although
+// its bits are all there (one bit per pixel takes a 32nd of what the layer
+// would have to allocate); a picture below the limit is taken.
+TEST(DrawBitmaps, ADibOfMoreThanTheMostPixelsIsRefused) {
+  constexpr std::int32_t side = 8192;
+  static_assert(std::uint64_t{side} * side == DIB_PIXELS_MAX);
+  const std::vector<std::uint8_t> bits(static_cast<std::size_t>((side + 1 + 31) / 32 * 4) * (side + 1), 0);
+  const std::vector<std::uint32_t> palette{0x000000, 0xFFFFFF};
+  EXPECT_FALSE(CreateBitmapFromDib(DibInfo(side + 1, side, 1, 2, palette), bits));
+  EXPECT_FALSE(CreateBitmapFromDib(DibInfo(side, -(side + 1), 1, 2, palette), bits));
+  BitmapDeleter below{CreateBitmapFromDib(DibInfo(side - 1, 64, 1, 2, palette), bits)};
+  EXPECT_TRUE(below.handle);
+}
+
 TEST(DrawBitmaps, PixelBitmapsCheckTheirSizeAndCount) {
   EXPECT_FALSE(CreateBitmapFromPixels(0, 5, {}));
   const std::vector<std::uint32_t> three(3, 0);

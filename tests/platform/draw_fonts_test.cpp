@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/draw_fonts.h"
 
 namespace {
@@ -55,6 +57,38 @@ TEST(HeadlessFonts, AnAverageWidthScalesEveryCharacter) {
   const CharWidthTable wide = engine.CharWidths(Desc(-12, FW_NORMAL, 12));  // base 6 -> 12
   EXPECT_EQ(wide['x'], 12);
   EXPECT_EQ(wide['W'], 20);
+}
+
+// Heights and widths from form data are limited before any arithmetic:
+// INT_MIN cannot be negated and large sizes overflowed the width classes.
+// Each is measured as the font at the limit; 25000 is an ordinary height of
+// 20 at a zoom of 125000 %.
+TEST(HeadlessFonts, OutOfRangeHeightsAndWidthsAreMeasuredAtTheLimit) {
+  HeadlessFontEngine engine;
+  struct Case {
+    int height, width;
+    int limitHeight, limitWidth;
+  };
+  const Case cases[] = {
+      {INT_MAX, 0, FONT_HEIGHT_MAX, 0},     {INT_MIN, 0, -FONT_HEIGHT_MAX, 0},
+      {30000, 0, FONT_HEIGHT_MAX, 0},       {25000, 0, FONT_HEIGHT_MAX, 0},
+      {-12, INT_MAX, -12, FONT_WIDTH_MAX},  {-12, INT_MIN, -12, -FONT_WIDTH_MAX},
+      {INT_MIN, INT_MIN, -FONT_HEIGHT_MAX, -FONT_WIDTH_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
+    const FontHandle asked = CreateFont(c.height, c.width, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const TextMetrics m = MetricsOfFont(asked);
+    const CharWidthTable widths = CharWidthsOfFont(asked);
+    EXPECT_EQ(m, engine.Metrics(Desc(c.limitHeight, 700, c.limitWidth)));
+    EXPECT_EQ(widths, engine.CharWidths(Desc(c.limitHeight, 700, c.limitWidth)));
+    EXPECT_GT(m.height, 0);
+    EXPECT_LE(m.height, FONT_HEIGHT_MAX + FONT_HEIGHT_MAX / 5);
+    for (int code = 0; code < 256; ++code) EXPECT_GT(widths[static_cast<std::size_t>(code)], 0) << code;
+    DeleteFont(asked);
+  }
+  EXPECT_EQ(engine.Metrics(Desc(FONT_HEIGHT_MAX)).height, FONT_HEIGHT_MAX);
+  EXPECT_EQ(engine.Metrics(Desc(-FONT_HEIGHT_MAX)).height, FONT_HEIGHT_MAX + FONT_HEIGHT_MAX / 5);
 }
 
 TEST(FontFaces, WindowsFacesMapToTheirMetricCompatibleFaces) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <chrono>
+#include <climits>
 
 #include "platform/qt/qt_dc.h"
 #include "platform/qt/qt_font_engine.h"
@@ -164,4 +167,72 @@ TEST_F(QtText, DrawTextWrapsWithTheRealWidths) {
   const std::int32_t line = MetricsOfFont(font).height;
   EXPECT_GE(height, 2 * line);
   EXPECT_LE(InkBox(image).right, 60) << "clipped to the rectangle and wrapped inside it";
+}
+
+// Heights and widths from form data reach the engine as they are: each is
+// measured at the size limit, quickly (a cell height the face cannot reach
+// used to keep the pixel-size search going for ever), and a font that large
+// still draws. 25000 is an ordinary height of 20 at a zoom of 125000 %.
+TEST_F(QtText, OutOfRangeHeightsAndWidthsAreMeasuredAtTheLimitAndQuickly) {
+  struct Case {
+    int height, width;
+    int limitHeight, limitWidth;
+  };
+  const Case cases[] = {
+      {INT_MAX, 0, FONT_HEIGHT_MAX, 0},   {INT_MIN, 0, -FONT_HEIGHT_MAX, 0},
+      {30000, 0, FONT_HEIGHT_MAX, 0},     {25000, 0, FONT_HEIGHT_MAX, 0},
+      {-30000, 0, -FONT_HEIGHT_MAX, 0},   {-12, INT_MAX, -12, FONT_WIDTH_MAX},
+      {-12, INT_MIN, -12, -FONT_WIDTH_MAX}, {INT_MAX, INT_MIN, FONT_HEIGHT_MAX, -FONT_WIDTH_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
+    const auto start = std::chrono::steady_clock::now();
+    const FontHandle asked = fonts_.emplace_back(CreateFont(c.height, c.width, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET,
+                                                            OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, "Arial"));
+    const TextMetrics m = MetricsOfFont(asked);
+    const CharWidthTable widths = CharWidthsOfFont(asked);
+    QImage image = WhiteImage(64, 64);
+    {
+      QtImageDc dc(image);
+      dc.SelectFont(asked);
+      dc.TextOut(-100, -100, "Wg");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    const FontHandle limit = fonts_.emplace_back(CreateFont(c.limitHeight, c.limitWidth, 0, 0, 400, 0, 0, 0,
+                                                            DEFAULT_CHARSET, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0,
+                                                            "Arial"));
+    EXPECT_EQ(m, MetricsOfFont(limit));
+    EXPECT_EQ(widths, CharWidthsOfFont(limit));
+    EXPECT_GT(m.height, 0);
+    EXPECT_EQ(m.height, m.ascent + m.descent);
+    if (c.height > 0) {
+      EXPECT_LE(m.height, FONT_HEIGHT_MAX);
+    } else {
+      EXPECT_EQ(TheQtFontEngine().FontFor(*FontOf(asked)).pixelSize(), -c.limitHeight);
+    }
+    for (int code = 0; code < 256; ++code) {
+      EXPECT_GT(widths[static_cast<std::size_t>(code)], 0) << code;
+      EXPECT_LT(widths[static_cast<std::size_t>(code)], 4 * FONT_HEIGHT_MAX) << code;
+    }
+  }
+}
+
+// The search for the pixel size of a cell height finds the largest size
+// whose cell fits, for small and large cells alike.
+TEST_F(QtText, APositiveHeightGetsTheLargestPixelSizeWhoseCellFits) {
+  for (int cell : {1, 2, 14, 37, 113, 999, 4321, FONT_HEIGHT_MAX}) {
+    SCOPED_TRACE(cell);
+    const QFont font = TheQtFontEngine().FontFor(*FontOf(Font(cell)));
+    const int px = font.pixelSize();
+    ASSERT_GE(px, 1);
+    QFont probe = font;
+    const QFontMetrics at(probe);
+    if (px > 1) {
+      EXPECT_LE(at.ascent() + at.descent(), cell);
+    }
+    probe.setPixelSize(px + 1);
+    const QFontMetrics above(probe);
+    EXPECT_GT(above.ascent() + above.descent(), cell);
+  }
 }
