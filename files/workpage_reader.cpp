@@ -30,7 +30,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
   std::size_t guess = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long end = std::ftell(file);
-    if (end > 0) guess = static_cast<std::size_t>(end);
+    if (end > 0 && end < (1L << 28)) guess = static_cast<std::size_t>(end);  // a folder answers LONG_MAX
   }
   std::rewind(file);
   bytes->assign(guess + 1, 0);

@@ -144,8 +144,9 @@ void GraphicsHandler::ComputeZoomedPageSize() {
 }
 
 Word GraphicsHandler::Zoom(Word repaint, Word percent) {
-  // A zoom below 1 % would divide by zero wherever units are converted back.
-  if (percent < 0) return RC_DONE;
+  // A zoom below 1 % would divide by zero wherever units are converted back;
+  // one beyond 10000 times would overflow the zoomed sizes and font heights.
+  if (percent < 0 || percent > 1000000) return RC_DONE;
   if (percent != 0) g_shared.zoom = static_cast<float>(percent);
   ComputeZoomedPageSize();
   k_.fontList.BuildFonts(static_cast<int>(g_shared.zoom), static_cast<int>(repaint));

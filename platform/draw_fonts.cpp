@@ -18,10 +18,12 @@ std::atomic<FontEngine*>& Installed() {
   return engine;
 }
 
-// The em height of the headless metrics.
+// The em height of the headless metrics, at most kMaxEm: heights come from
+// form data, and the widths below multiply the em.
+constexpr int kMaxEm = 1 << 20;
 int EmHeight(const FontDesc& font) {
-  if (font.height < 0) return -font.height;
-  if (font.height > 0) return std::max(1, font.height - font.height / 6);
+  if (font.height < 0) return font.height < -kMaxEm ? kMaxEm : -font.height;
+  if (font.height > 0) return std::clamp(font.height - font.height / 6, 1, kMaxEm);
   return 16;
 }
 
@@ -73,7 +75,7 @@ CharWidthTable HeadlessFontEngine::CharWidths(const FontDesc& font) {
     w += bold;
     if (font.width != 0) {
       w = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) *
-                                                   std::abs(font.width) / base)));
+                                                   std::abs(static_cast<double>(font.width)) / base)));
     }
     widths[code] = w;
   }
