@@ -141,3 +141,22 @@ TEST_F(PointerGateSweep, NoReceiverReadsAMadeUpPointerFromFormData) {
 }
 
 }  // namespace
+
+namespace {
+
+class FolderAsForm : public KernelFixture {};
+
+// A form name that names a folder (what an empty or a made-up name from a
+// command string can resolve to) is reported as not found, not read.
+TEST_F(FolderAsForm, IsReportedAsNotFound) {
+  InstallKernelHandlers(kernel());
+  StartView();
+  ASSERT_TRUE(folder().WriteFile("formulare/sub/x.txt", "x"));
+  for (const char* name : {".", "formulare", "formulare/sub"}) {
+    EXPECT_NE(SendCommand(SENDER_SHELL, H_CMO(), CM_LOADPAGE, 0, reinterpret_cast<Word>(name), 0), RC_DONE)
+        << name;
+  }
+  EXPECT_EQ(PanicTexts().size(), 3u);
+}
+
+}  // namespace
