@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the normal build and under ASan + UBSan,
-# then runs the fuzz targets briefly.
+# Checks the include layering, builds and runs every test, in the normal
+# build and under ASan + UBSan (with leak detection), then runs the fuzz
+# targets briefly.
 set -uo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh || exit 1
+echo "=== layer check ==="
+tools/check_layers.py || exit 1
+# Leaks fail a test; the font libraries' own caches are suppressed.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 jobs=$(nproc)
 status=0
 passed=0
@@ -14,7 +20,7 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs" || exit 1
   echo "=== $preset tests ==="
   log=$(mktemp)
-  ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" -j "$jobs" | tee "$log"
+  ctest --preset "$preset" -j "$jobs" | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   # "100% tests passed, 0 tests failed out of 591"
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)

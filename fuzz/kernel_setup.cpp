@@ -1,13 +1,17 @@
 // The shared kernel of the fuzz targets.
 #include "fuzz/kernel_setup.h"
 
-#include <memory>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include "records/record_format.h"
-#include "kernel/bus.h"
-#include "kernel/commands.h"
-#include "kernel/handler.h"
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "handlers/kernel_handlers.h"
 #include "kernel/kernel.h"
+#include "platform/headless_view.h"
+#include "platform/program_folder.h"
 #include "platform/user_interface.h"
 
 namespace {
@@ -24,25 +28,34 @@ class SilentUi : public UserInterface {
   void DestroyCursor(CursorId) override {}
 };
 
-// Reads the form-wide records the reader hands over.
-class RecordReader : public SystemHandler {
- public:
-  Word Receive(Word, Word cmd, Word p1, Word, Word) override {
-    if (cmd != CM_RECORDLOADED) return RC_UNKNOWN;
-    switch (p1) {
-      case RECORD_ID_FORMSETUP: g_kernel->formSetup.Serialize(SER_READ); return 1;
-      case RECORD_ID_FONTCLASS: g_kernel->fontList.Serialize(SER_READ); return 1;
-      case RECORD_ID_WORKFLOW: g_kernel->workflow.Serialize(SER_READ); return 1;
-      default: return RC_DONE;
-    }
-  }
-};
+std::string g_folder;
+
+void RemoveFolder() {
+  std::error_code ignored;
+  if (!g_folder.empty()) std::filesystem::remove_all(g_folder, ignored);
+}
+
+// A fresh program folder, so that no quoll.ini, agent or font list of the
+// folder the fuzzer was started in is read.
+void EnterProgramFolder() {
+  std::string pattern = TempFolder() + "/quoll-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+  g_folder = pattern;
+  std::atexit(RemoveFolder);
+  SetProgramFolder(pattern);
+  SetTempFolder(pattern);
+}
 
 QKernelC* MakeKernel() {
   static SilentUi ui;
   SetUi(&ui);
+  EnterProgramFolder();
+  g_shared = KernelShared{};
   auto* kernel = new QKernelC;
-  kernel->InstallHandler(SLOT_CMO, std::make_unique<RecordReader>());
+  InstallKernelHandlers(*kernel);
+  static HeadlessView view;
+  kernel->InitGdi(0, &view);
+  kernel->ConstructHandlers();
   return kernel;
 }
 
@@ -57,4 +70,7 @@ void FuzzKernelReset() {
   kernel->highestId = 0;
   kernel->selection.count = 0;
   kernel->currentPage = 0;
+  g_shared.zoom = 100.0f;
 }
+
+void FuzzSetZoom(float zoom) { g_shared.zoom = zoom; }

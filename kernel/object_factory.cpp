@@ -37,6 +37,14 @@ void RegisterObjectKind(int kind, ObjectMaker maker) {
   if (kind >= 0 && kind < kMakerSlots) g_makers[kind] = maker;
 }
 
+std::vector<int> RegisteredObjectKinds() {
+  std::vector<int> kinds;
+  for (int kind = 0; kind < kMakerSlots; ++kind) {
+    if (g_makers[kind] != nullptr) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
 Word CreateObject(int kind, int page) {
   QKernelC* k = g_kernel;
   if (k == nullptr) return -1;

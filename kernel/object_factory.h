@@ -6,6 +6,8 @@
 // maker for its kind number with RegisterObjectKind (normally once at start).
 // A kind number without a maker makes the default kind AnyObjectC, which keeps
 // the record it was read from (kernel/default_object.h).
+#include <vector>
+
 #include "foundation/words.h"
 
 class FormObjectC;
@@ -17,6 +19,10 @@ using ObjectMaker = FormObjectC* (*)();
 
 // Registers the maker of `kind`, replacing an earlier one; nullptr removes it.
 void RegisterObjectKind(int kind, ObjectMaker maker);
+
+// The kind numbers that have a maker now, ascending (the sweeps of the tests
+// reach every registered kind through it).
+std::vector<int> RegisteredObjectKinds();
 
 // Makes an object of `kind` in the first free slot among the form-object ids
 // 0 .. MAXOBJECTS-1001 and calls its Init(id). page >= 0 is set before Init
