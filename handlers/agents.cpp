@@ -3,6 +3,7 @@
 // at CM_CONSTRUCT and unloaded at CM_DESTRUCT. An agent's receiver is its
 // library's ordinal 1 (the C symbol "QuollOrdinal_1"); the bus calls it for
 // the agent's id and for every broadcast.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,25 @@ bool IsResultWord(Word answer) {
     if (answer == word) return true;
   }
   return false;
+}
+
+// The name an agent gives in answer to CM_GETNAME, copied into name (at most
+// AGENT_NAME_SIZE - 1 characters). The answer is read only when it points
+// into the agent library's own loaded image, as a name of its static data
+// does, and no further than that image's segment: any other answer (0, a
+// result word, a small number, a pointer elsewhere) means the agent has no
+// name, and is never read.
+void CopyAgentName(const Library& library, Word answer, char (&name)[AGENT_NAME_SIZE]) {
+  name[0] = '\0';
+  if (answer == 0 || answer == ID_NONE || IsResultWord(answer)) return;
+  const char* text = reinterpret_cast<const char*>(answer);
+  const std::size_t readable = library.ImageBytesAt(text);
+  const std::size_t length = strnlen(text, std::min<std::size_t>(readable, AGENT_NAME_SIZE - 1));
+  // A text that runs to the end of the segment before its end mark or the
+  // 128th character is no name.
+  if (length == readable && length < AGENT_NAME_SIZE - 1) return;
+  std::memcpy(name, text, length);
+  name[length] = '\0';
 }
 
 }  // namespace
@@ -67,10 +87,7 @@ void CommandHandler::LoadAgent(int slot) {
   SendCommand(H_CMO(), agent, CM_AGENTLOAD, 0, reinterpret_cast<Word>(text), 0);
   SendCommand(H_CMO(), agent, CM_CONSTRUCT, 0, 0, 0);
   const Word answer = SendCommand(H_CMO(), agent, CM_GETNAME, 0, 0, 0);
-  k_.agentNames[slot][0] = '\0';
-  if (answer != 0 && answer != ID_NONE && !IsResultWord(answer)) {
-    StrCopyBounded(k_.agentNames[slot], reinterpret_cast<const char*>(answer), AGENT_NAME_SIZE);
-  }
+  CopyAgentName(library, answer, k_.agentNames[slot]);
 }
 
 void CommandHandler::UnloadAgents() {

@@ -42,8 +42,8 @@ Word CommandHandler::Receive(Word, Word cmd, Word p1, Word p2, Word p3) {
     case CM_CLEARMARKS: return ClearMarks();
     case CM_DELETEOBJECT: return DeleteObject(p1, p2);
     case CM_SETLPAGE: return SetFormNameCommand(p2);
-    case CM_SAVEPAGE: return SavePage();
-    case CM_NEWPAGE: return NewPage();
+    case CM_SAVEPAGE: return RefusedDuringLoad(cmd) ? 0 : SavePage();
+    case CM_NEWPAGE: return RefusedDuringLoad(cmd) ? 0 : NewPage();
     case CM_NOP: return RC_DONE;
     case CM_FOCUSPREV: return FocusPrev();
     case CM_GETPOS: return GetPos(p1, p2);
@@ -54,7 +54,7 @@ Word CommandHandler::Receive(Word, Word cmd, Word p1, Word p2, Word p3) {
       BroadcastCommand(H_CMO(), CM_GLOBVARREPLACE, 0, 0, 0);
       return RC_DONE;
     case CM_GETCURDIR: return GetCurDir(p2);
-    case CM_CLEARPAGE: return ClearPage();
+    case CM_CLEARPAGE: return RefusedDuringLoad(cmd) ? 0 : ClearPage();
     case CM_POSTVIEWCMD: return PostViewCommand(p1, p2);
     case CM_GETKIND: return GetKind(p1);
     case CM_DELETETEMP: return DeleteTemp();
@@ -96,6 +96,8 @@ Word CommandHandler::ExecScript(Word p1, Word p2) {
 }
 
 Word CommandHandler::Quit() {
+  // Kept, so that a quit is not lost when no event loop runs yet to end.
+  k_.quitRequested = 1;
   if (g_viewDestroyer != nullptr) g_viewDestroyer();
   return RC_DONE;
 }

@@ -49,7 +49,10 @@ PictureCacheReset SetPictureCacheReset(PictureCacheReset reset);
 
 // Destroys the view window (CM_QUIT); the view's destruction then sends
 // CM_DESTRUCT to the handlers. Installed by the shell's form view (nullptr:
-// no view to destroy, CM_QUIT does nothing).
+// no view to destroy). CM_QUIT also sets the kernel's quitRequested, which
+// the shell reads before it enters its event loop: a quit received earlier
+// (an agent posting CM_QUIT at start, delivered by the start form's load)
+// finds no running loop to end.
 using ViewDestroyer = void (*)();
 ViewDestroyer SetViewDestroyer(ViewDestroyer destroyer);
 
@@ -80,6 +83,15 @@ class CommandHandler final : public SystemHandler {
   bool SetFormName(const char* name);
   // Locks (1) or releases (0) the mouse, the timers and painting.
   void LockInput(Word on);
+  // While a load runs (loadGuard), CM_SAVEPAGE, CM_NEWPAGE and CM_CLEARPAGE
+  // are refused (answer 0): the load's clear delivers the post queue after
+  // the objects are gone and after the form name became the file being
+  // read, so a save delivered then would overwrite that file with an empty
+  // form. Only the load's own steps, sent with SendLoadStep, pass.
+  bool RefusedDuringLoad(Word cmd);
+  // Sends cmd (CM_CLEARPAGE or CM_NEWPAGE) to H_CMO as a step of the
+  // running load or new form, which RefusedDuringLoad lets pass.
+  Word SendLoadStep(Word sender, Word cmd);
   void SetBusyCursor();
   void RestoreCursor();
 
@@ -125,4 +137,6 @@ class CommandHandler final : public SystemHandler {
   std::string ScriptFileName();
 
   QKernelC& k_;
+  // The step SendLoadStep is sending, until H_CMO receives it; 0: none.
+  Word loadStep_ = 0;
 };

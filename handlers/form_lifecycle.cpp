@@ -63,6 +63,21 @@ void CommandHandler::LockInput(Word on) {
   SendCommand(H_GMO(), H_GMO(), CM_LOCK, on, 0, 0);
 }
 
+bool CommandHandler::RefusedDuringLoad(Word cmd) {
+  // The step is taken once, when H_CMO receives it; what it delivers from
+  // the post queue meanwhile is not the step.
+  const bool ownStep = loadStep_ == cmd;
+  if (ownStep) loadStep_ = 0;
+  return k_.loadGuard != 0 && !ownStep;
+}
+
+Word CommandHandler::SendLoadStep(Word sender, Word cmd) {
+  loadStep_ = cmd;
+  const Word answer = SendCommand(sender, H_CMO(), cmd, 0, 0, 0);
+  loadStep_ = 0;
+  return answer;
+}
+
 void CommandHandler::SetBusyCursor() { k_.savedCursor = Ui().SetCursor(k_.busyCursor); }
 
 void CommandHandler::RestoreCursor() { Ui().SetCursor(k_.savedCursor); }
@@ -92,7 +107,7 @@ Word CommandHandler::LoadForm(Word loadCmd, Word p1, Word p2, Word p3) {
   if (ViewWindow* view = KernelView(k_)) view->Invalidate(true);
   if (load) {
     Broadcast(CM_BEFORECLEAR);
-    SendCommand(H_CMO(), H_CMO(), CM_CLEARPAGE, 0, 0, 0);
+    SendLoadStep(H_CMO(), CM_CLEARPAGE);
   }
 
   CMO_TRACE("QKernelC::CMORezeptor CM_ADDPAGE");
@@ -109,7 +124,7 @@ Word CommandHandler::LoadForm(Word loadCmd, Word p1, Word p2, Word p3) {
     if (load) {
       // An empty form under the unreadable file's name would overwrite that
       // file at the next save: the new form has no name.
-      SendCommand(H_CMO(), H_CMO(), CM_NEWPAGE, 0, 0, 0);
+      SendLoadStep(H_CMO(), CM_NEWPAGE);
       k_.formName[0] = '\0';
     } else {
       // A file that cannot be added leaves the current form (and what was
@@ -201,7 +216,7 @@ Word CommandHandler::SavePage() {
 }
 
 Word CommandHandler::NewPage() {
-  SendCommand(0, H_CMO(), CM_CLEARPAGE, 0, 0, 0);
+  SendLoadStep(0, CM_CLEARPAGE);
   k_.fontList.LoadFile(FONT_LIST_FILE);
   k_.fontList.BuildFonts(static_cast<int>(std::lround(g_shared.zoom)), 1);
   k_.formSetup.SetDefaults();

@@ -10,6 +10,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/file_helpers.h"
+#include "foundation/replace_file.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/exports.h"
@@ -79,24 +80,26 @@ Word CommandHandler::ExportScript() {
   if (count > 1) Ui().MessageBox(k_.viewWnd, kMsgManyScriptObjects, "Fehler", MB_OK);
   if (count != 1) return RC_DONE;
 
+  // The file is written through a temporary file and replaces the old one
+  // only when every write succeeded; the editor is opened only on a file
+  // that was written in full.
   const std::string fileName = ScriptFileName();
-  std::FILE* file = std::fopen(TranslatePath(fileName).c_str(), "wb");
   const auto handle = static_cast<GlobalHandle>(
       SendNamedCommand(H_CMO(), kScriptObjectName, CM_GETDATA, 0, 0, 0));
   const char* text = handle != 0 ? static_cast<const char*>(GmLock(handle, HandleKind::Text)) : nullptr;
-  if (file != nullptr) {
-    if (text != nullptr) {
-      // The text with its end mark.
-      std::fwrite(text, 1, strnlen(text, GmSize(handle, HandleKind::Text)), file);
-      std::fputc('\0', file);
-    } else {
-      std::fputc(' ', file);
-    }
-    std::fclose(file);
+  ReplaceFile file;
+  bool written = false;
+  if (file.Open(TranslatePath(fileName))) {
+    // The text with its end mark; a blank when the object gave none.
+    const bool filled = text != nullptr
+                            ? file.Write(text, strnlen(text, GmSize(handle, HandleKind::Text))) &&
+                                  file.Write("", 1)
+                            : file.Write(" ", 1);
+    written = filled && file.Commit();  // otherwise the destructor drops the temporary file
   }
   if (text != nullptr) GmUnlock(handle, HandleKind::Text);
   if (handle != 0) GlobFreeCounted(handle);
-  if (file != nullptr) ShellOpenFile(fileName.c_str(), 0);
+  if (written) ShellOpenFile(fileName.c_str(), 0);
   return RC_DONE;
 }
 

@@ -166,6 +166,9 @@ class QKernelC {
   std::int32_t canCut = 0, canPaste = 0, canCopy = 0;
   std::uint32_t formVersion = FORMAT_VERSION;
   std::int32_t hostFlag = 0;
+  // 1 once H_CMO received CM_QUIT: the shell ends (also when the quit came
+  // before its event loop ran).
+  std::int32_t quitRequested = 0;
   std::int32_t listChoiceObject = -1;
   std::int32_t relaying = 0;
   char password[PASSWORD_SIZE] = {};

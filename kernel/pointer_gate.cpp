@@ -134,12 +134,20 @@ bool RowApplies(const GateRow& row, const Receiver& r) {
   return true;
 }
 
+// A command number or p1 cut to its low 32 bits. A receiver may narrow
+// either to an int (CM_POSTVIEWCMD hands p1 on to the view as one), so rows
+// match on the narrowed value: a word that differs from a row's value only
+// in its high bits cannot slip past the row its receiver then takes it for.
+Word Low32(Word value) { return static_cast<std::int32_t>(value); }
+
 }  // namespace
 
 bool PointerGateAllows(Word target, Word cmd, Word p1, Word p2, Word p3) {
   const Receiver receiver = ReceiverOf(target);
   for (const GateRow& row : kRows) {
-    if (row.cmd != cmd || (!row.anyP1 && row.p1 != p1) || !RowApplies(row, receiver)) continue;
+    if (row.cmd != Low32(cmd) || (!row.anyP1 && row.p1 != Low32(p1)) || !RowApplies(row, receiver)) {
+      continue;
+    }
     if (((row.params & GATE_P1) && p1 != 0) || ((row.params & GATE_P2) && p2 != 0) ||
         ((row.params & GATE_P3) && p3 != 0)) {
       return false;

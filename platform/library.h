@@ -11,6 +11,7 @@
 //
 // Errors are values: a failed call answers false / null and Error() holds the
 // reason (the dynamic linker's text where it gave one).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,13 @@ class Library {
   Library& operator=(const Library&) = delete;
 
   // Loads a library (RTLD_NOW | RTLD_LOCAL), freeing one loaded before. A
-  // name with a folder ("/" or "\") goes through TranslatePath; a plain file
-  // name is taken from the program folder when it is there (case-insensitive),
-  // else handed to the dynamic linker's own search (system readers such as
-  // "libctapi.so").
+  // name with a folder ("/" or "\") goes through TranslatePath; a relative
+  // one (".\agent.so", "./agent.so", "agents\a.so") is taken from the
+  // program folder, so the dynamic linker always gets an absolute path for
+  // it, never a bare name that it would look up in the system's library
+  // path. A plain file name is taken from the program folder when it is there
+  // (case-insensitive), else handed to the dynamic linker's own search
+  // (system readers such as "libctapi.so").
   bool Load(std::string_view name);
 
   // The checked form for names given by scripts: a plain file name only (no
@@ -44,6 +48,12 @@ class Library {
   void* Find(const char* symbol);
   // The address of the export of ordinal N ("QuollOrdinal_N"), or null.
   void* FindOrdinal(int ordinal);
+
+  // How many bytes from address on lie in one loaded segment of this
+  // library's own image (its code and static data); 0 when the address is
+  // not in it (another library, the program, the heap, a stack, a small
+  // number) or no library is loaded. Nothing at the address is read.
+  std::size_t ImageBytesAt(const void* address) const;
 
   // Unloads; a library that is not loaded does nothing.
   void Free();

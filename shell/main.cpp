@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     ui.SetCursorWidget(view);
     SetPanicOwner(view);
 
-    // The command file's QUIT ends the program as closing the window does.
+    // CM_QUIT (the command file's QUIT, an agent's) ends the program as
+    // closing the window does; one received before the event loop runs is
+    // seen in the kernel's quitRequested below.
     SetViewDestroyer([] { QApplication::quit(); });
     kernel.InitGdi(0, view);
     kernel.ConstructHandlers();
@@ -103,7 +105,10 @@ int main(int argc, char** argv) {
     view->resize(g_shared.zoomedWidth, g_shared.zoomedHeight);
     window.resize(900, 1000);
     window.show();
-    result = app.exec();
+    // A quit that came before the event loop runs (an agent posting CM_QUIT
+    // at start, delivered by the start form's load) had no loop to end: the
+    // program then ends without entering it.
+    if (kernel.quitRequested == 0) result = app.exec();
 
     kernel.DestructHandlers();
     SetViewDestroyer(nullptr);

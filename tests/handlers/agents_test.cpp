@@ -104,31 +104,90 @@ TEST_F(Agents, APlainLibraryNameIsTakenFromTheProgramFolder) {
   EXPECT_STREQ(kernel().agentNames[0], "TextAgent");
 }
 
-TEST_F(Agents, TheNameAnAgentGivesIsKeptToItsFirst128Characters) {
-  SetAgentLibraries(QUOLL_TEXT_AGENT);
-  const std::string longName(200, 'n');
-  SetTextAgentName(longName.c_str());
+TEST_F(Agents, ARelativeLibraryNameIsTakenFromTheProgramFolderAsAnAbsolutePath) {
+  // The usual spellings of a library beside the program: a path cut to its
+  // bare name would be looked up in the system's library path and not found.
+  std::filesystem::create_directory(folder().PathOf("agents"));
+  std::filesystem::copy_file(QUOLL_TEXT_AGENT, folder().PathOf("myagent.so"));
+  std::filesystem::copy_file(QUOLL_TEXT_AGENT, folder().PathOf("agents/MyAgent.so"));
+  // Relative to the program folder, not to the current directory.
+  std::filesystem::create_directory(folder().PathOf("elsewhere"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder().PathOf("elsewhere"));
+  SetAgentLibraries("");
   Start();
-  EXPECT_EQ(std::string(kernel().agentNames[0]), longName.substr(0, AGENT_NAME_SIZE - 1));
-
-  SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
-  SetTextAgentName(nullptr);  // an agent that gives no name
-  SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
-  EXPECT_STREQ(kernel().agentNames[0], "");
-  EXPECT_EQ(kernel().agentLoaded[0], 1);
-  SetTextAgentName("TextAgent");
+  struct Case {
+    const char* setting;
+    const char* file;
+  };
+  for (const Case& c : {Case{".\\myagent.so", "myagent.so"}, Case{"./myagent.so", "myagent.so"},
+                        Case{"agents\\myagent.so", "agents/MyAgent.so"},
+                        Case{".\\agents\\MYAGENT.SO", "agents/MyAgent.so"}}) {
+    SCOPED_TRACE(c.setting);
+    SetAgentLibraries(c.setting);
+    SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
+    EXPECT_EQ(kernel().agentLoaded[0], 1);
+    EXPECT_EQ(kernel().agentModule[0].Path(), folder().PathOf(c.file));
+    EXPECT_STREQ(kernel().agentNames[0], "TextAgent");
+    SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
+  }
+  EXPECT_TRUE(PanicTexts().empty());
+  std::filesystem::current_path(previous);
 }
 
-TEST_F(Agents, AnAgentAnsweringTheNameQueryWithAResultWordGetsNoName) {
+TEST_F(Agents, TheNameAnAgentGivesFromItsStaticDataIsKeptToItsFirst128Characters) {
+  Library agent;  // the same library instance the kernel loads, to set the name
+  ASSERT_TRUE(agent.Load(QUOLL_STATIC_NAME_AGENT)) << agent.Error();
+  auto setName = reinterpret_cast<void (*)(const char*)>(agent.Find("StaticNameAgentSetName"));
+  ASSERT_NE(setName, nullptr);
+  const std::string longName(200, 'n');
+  setName(longName.c_str());
+  SetAgentLibraries(QUOLL_STATIC_NAME_AGENT);
+  Start();
+  EXPECT_EQ(std::string(kernel().agentNames[0]), longName.substr(0, AGENT_NAME_SIZE - 1));
+  setName("StaticNameAgent");
+}
+
+// A text of the test program: outside every agent library's image.
+const char kProgramText[] = "ProgramText";
+
+TEST_F(Agents, AnAnswerThatDoesNotPointIntoTheAgentsOwnImageGivesNoNameAndIsNotRead) {
   SetAgentLibraries(QUOLL_TEXT_AGENT);
   Start();
-  for (const Word answer : {RC_DONE, RC_UNKNOWN, RC_IGNORED, ID_NONE, Word{0}}) {
+  const std::string heapText(40, 'h');
+  const char stackText[] = "StackText";
+  struct Case {
+    const char* what;
+    Word answer;
+  };
+  const Case cases[] = {
+      {"RC_DONE", RC_DONE},
+      {"RC_UNKNOWN", RC_UNKNOWN},
+      {"RC_IGNORED", RC_IGNORED},
+      {"ID_NONE", ID_NONE},
+      {"0", 0},
+      {"1", 1},
+      {"2", 2},
+      {"4095", 4095},
+      {"a text on the heap", reinterpret_cast<Word>(heapText.c_str())},
+      {"a text on the stack", reinterpret_cast<Word>(stackText)},
+      {"a text of the program", reinterpret_cast<Word>(kProgramText)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
-    TextAgentAnswersNameWith(answer);
+    TextAgentAnswersNameWith(c.answer);
     SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
-    EXPECT_STREQ(kernel().agentNames[0], "") << answer;
-    EXPECT_EQ(kernel().agentLoaded[0], 1) << answer;
+    EXPECT_STREQ(kernel().agentNames[0], "");
+    EXPECT_EQ(kernel().agentLoaded[0], 1);
   }
+
+  // A name the agent keeps on its heap is not in its image either.
+  SendCommand(0, H_CMO(), CM_DESTRUCT, 0, 0, 0);
+  const std::string longName(200, 'n');
+  SetTextAgentName(longName.c_str());
+  SendCommand(0, H_CMO(), CM_CONSTRUCT, 0, 0, 0);
+  EXPECT_STREQ(kernel().agentNames[0], "");
   SetTextAgentName("TextAgent");
 }
 

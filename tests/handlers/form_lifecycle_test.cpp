@@ -145,6 +145,69 @@ TEST_F(FormLifecycle, ALoadAskedForDuringTheLoadDoesNothing) {
   EXPECT_TRUE(PanicTexts().empty());
 }
 
+// The clear of a load delivers the post queue after the objects are gone and
+// after the form name became the file being read: a save delivered then
+// would write an empty form over that file.
+TEST_F(FormLifecycle, ASaveWaitingInTheQueueWhenALoadStartsIsRefusedAndTheFileStaysAsItWas) {
+  struct Case {
+    const char* what;
+    bool commandStrings;  // else: the shell posts a save, then the document opens the file
+  };
+  for (const Case& c : {Case{"a form posts CMO@12 and then CMO@23", true},
+                        Case{"a save posted before the document opens a file", false}}) {
+    SCOPED_TRACE(c.what);
+    RestartKernel("");
+    Start();
+    MakeForm();
+    const std::string before = folder().ReadFile("form.quo");
+    ASSERT_FALSE(before.empty());
+    if (c.commandStrings) {
+      for (const char* text : {"CMO@12", "CMO@23"}) {
+        char command[COMMAND_FIELD_SIZE];
+        std::snprintf(command, sizeof command, "%s", text);
+        CommandRec rec{};
+        ASSERT_EQ(ParseCommandString(command, sizeof command, &rec), 1);
+        ASSERT_EQ(rec.cmd, text[4] == '1' ? CM_LOADPAGE : CM_SAVEPAGE);
+        ASSERT_EQ(PostCommandFromData(7, rec.target, rec.cmd, rec.p1, rec.p2, rec.p3), 1);
+      }
+      kernel().Tick();
+    } else {
+      SendCommand(SENDER_SHELL, H_CMO(), CM_SETLPAGE, 0, Text("other.quo"), 0);
+      PostCommand(SENDER_SHELL, H_CMO(), CM_SAVEPAGE, 0, 0, 0);
+      EXPECT_EQ(SendCommand(SENDER_SHELL, H_CMO(), CM_LOADPAGE, 0, Text("form.quo"), 0), RC_DONE);
+      EXPECT_FALSE(folder().Exists("other.quo"));
+    }
+    EXPECT_EQ(folder().ReadFile("form.quo"), before);
+    ASSERT_NE(Probe(0), nullptr) << "the form was read from the file as it was";
+    EXPECT_STREQ(Probe(0)->name, "Name1");
+    EXPECT_EQ(kernel().queueCount, 0u);
+  }
+}
+
+TEST_F(FormLifecycle, SaveNewFormAndClearAreRefusedWhileALoadRunsAndWorkAgainAfterIt) {
+  Start();
+  MakeForm();
+  const std::string before = folder().ReadFile("form.quo");
+  std::vector<Word> answers;
+  ScopedScriptRunner runner([&](Word, Word) {  // "SysOnFormLoad", inside the load
+    for (const Word cmd : {CM_SAVEPAGE, CM_NEWPAGE, CM_CLEARPAGE}) {
+      answers.push_back(SendCommand(H_CMO(), H_CMO(), cmd, 0, 0, 0));
+    }
+    return RC_DONE;
+  });
+
+  ASSERT_EQ(SendCommand(0, H_CMO(), CM_LOADPAGE, 0, 0, 0), RC_DONE);
+  EXPECT_EQ(answers, (std::vector<Word>{0, 0, 0}));
+  ASSERT_NE(Probe(0), nullptr);
+  EXPECT_STREQ(Probe(0)->name, "Name1");
+  EXPECT_EQ(folder().ReadFile("form.quo"), before);
+  EXPECT_EQ(FormName(), "form.quo");
+
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_SAVEPAGE, 0, 0, 0), RC_DONE);
+  EXPECT_EQ(SendCommand(0, H_CMO(), CM_NEWPAGE, 0, 0, 0), RC_DONE);
+  EXPECT_EQ(Probe(0), nullptr);
+}
+
 TEST_F(FormLifecycle, AddPageReadsTheNumberedFormIntoTheCurrentPageWithoutMovingTheFocus) {
   SetAgentLibraries(QUOLL_TEXT_AGENT);
   Start();

@@ -1,7 +1,13 @@
 // Moving the text of the script object "SYS_SCRIPT" out to a file and back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file_helpers.h"
@@ -71,6 +77,68 @@ TEST_F(ScriptCommands, TwoScriptObjectsAreReportedAndNothingIsMoved) {
   EXPECT_EQ(kernel().queueCount, 0u);
   EXPECT_EQ(Probe(0)->data, "");
   EXPECT_EQ(ScriptFile(), "unchanged");
+}
+
+// The opener, a script that leaves the file "opened" beside itself, tells
+// whether the export handed its file to the editor.
+class ScriptExport : public ScriptCommands {
+ protected:
+  void SetUp() override {
+    ScriptCommands::SetUp();
+    ASSERT_TRUE(folder().WriteFile("opener.sh", "#!/bin/sh\ntouch \"$(dirname \"$0\")/opened\"\n"));
+    ASSERT_EQ(chmod(folder().PathOf("opener.sh").c_str(), 0755), 0);
+    SetShellOpener(folder().PathOf("opener.sh").c_str());
+  }
+  // Waits up to five seconds for the opener to have run.
+  bool Opened(std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
+    for (auto waited = std::chrono::milliseconds(0); waited <= wait; waited += std::chrono::milliseconds(20)) {
+      if (folder().Exists("opened")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The names in the program folder that begin with prefix.
+  std::vector<std::string> EntriesStartingWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder().Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+};
+
+TEST_F(ScriptExport, AWrittenScriptFileReplacesTheOldOneAndIsOpened) {
+  AddProbe(TEXT, 0, Rect32{}, 0, "SYS_SCRIPT")->data = "int y;";
+  ASSERT_TRUE(folder().WriteFile("skript.c:", "old script"));
+  EXPECT_EQ(SendCommand(SENDER_SHELL, H_CMO(), CM_EXPORTSCRIPT, 0, 0, 0), RC_DONE);
+  EXPECT_EQ(ScriptFile(), std::string("int y;") + '\0');
+  EXPECT_TRUE(Opened());
+  EXPECT_EQ(EntriesStartingWith("skript.c:"), (std::vector<std::string>{"skript.c:"}));
+}
+
+TEST_F(ScriptExport, AnExportWhoseWritesFailLeavesTheOldFileAndOpensNothing) {
+  // A file-size limit makes the writes past 64 bytes fail: a short text at
+  // the flush, a long one at the write itself.
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  ProbeObject* script = AddProbe(TEXT, 0, Rect32{}, 0, "SYS_SCRIPT");
+  for (const std::size_t size : {std::size_t{100}, std::size_t{100000}}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(folder().WriteFile("skript.c:", "old script"));
+    script->data = std::string(size, 'x');
+    rlimit limited = saved;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const Word answer = SendCommand(SENDER_SHELL, H_CMO(), CM_EXPORTSCRIPT, 0, 0, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(answer, RC_DONE);
+    EXPECT_EQ(ScriptFile(), "old script");
+    EXPECT_EQ(EntriesStartingWith("skript.c:"), (std::vector<std::string>{"skript.c:"})) << "no temporary file left";
+    EXPECT_FALSE(Opened(std::chrono::milliseconds(300)));
+  }
+  std::signal(SIGXFSZ, previous);
 }
 
 }  // namespace

@@ -65,6 +65,33 @@ TEST_F(PointerGateTest, TheTableKnowsWhichReceiverReadsWhichParameter) {
   }
 }
 
+TEST_F(PointerGateTest, RowsMatchTheLow32BitsThatTheReceiverSees) {
+  // CM_POSTVIEWCMD hands p1 on to the view as an int: a word whose high bits
+  // differ from VCMD_PASSWORD's is VCMD_PASSWORD to the view.
+  static_assert(sizeof(Word) == 8, "a word wider than the int the receiver narrows it to");
+  const Word high = Word{1} << 32;
+  struct Case {
+    const char* what;
+    Word cmd, p1;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"password dialog, bit 32 set", CM_POSTVIEWCMD, VCMD_PASSWORD + high, false},
+      {"password dialog, high bits all set", CM_POSTVIEWCMD, VCMD_PASSWORD - 3 * high, false},
+      {"web address, bit 40 set", CM_POSTVIEWCMD, VCMD_OPENURL + (Word{1} << 40), false},
+      {"print, bit 32 set", CM_POSTVIEWCMD, VCMD_PRINT + high, true},
+      {"the command number, bit 32 set", CM_EXEC_SKRIPT + high, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PointerGateAllows(H_CMO(), c.cmd, c.p1, 0x5000, 0), c.allowed) << c.what;
+  }
+  RecordingHandler* cmo = RecordHandler(SLOT_CMO);
+  EXPECT_EQ(PostCommandFromData(0, H_CMO(), CM_POSTVIEWCMD, VCMD_PASSWORD + high, 0x5000, 0), 0);
+  EXPECT_EQ(SendCommandFromData(0, H_CMO(), CM_POSTVIEWCMD, VCMD_PASSWORD + high, 0x5000, 0), ID_NONE);
+  kernel().Tick();
+  EXPECT_TRUE(CommandsOf(cmo->seen, CM_POSTVIEWCMD).empty());
+}
+
 TEST_F(PointerGateTest, AgentsAndFreeSlotsAreHeldToEveryRowOfTheCommand) {
   EXPECT_FALSE(PointerGateAllows(H_AG1(), CM_SETVAR, 1, 0, 0));
   EXPECT_FALSE(PointerGateAllows(H_AG1(), CM_ACTION, 1, 0x5000, 0));

@@ -55,6 +55,59 @@ TEST(Library, PlainNameIsTakenFromTheProgramFolderIgnoringCase) {
   EXPECT_NE(lib.FindOrdinal(1), nullptr);
 }
 
+TEST(Library, ARelativePathIsTakenFromTheProgramFolderAndReachesTheLinkerAbsolute) {
+  // A path cut to the bare name would be looked up in the system's library
+  // path; a path relative to the current directory would miss the program folder.
+  CoreTempFolder folder;
+  folder.MakeFolder("sub");
+  folder.MakeFolder("elsewhere");
+  std::filesystem::copy_file(PLATFORM_TEST_LIB, folder / "agent.so");
+  std::filesystem::copy_file(PLATFORM_TEST_LIB, folder / "sub/Agent.so");
+  HeadlessPlatform platform(folder.Path(), false);
+  CoreCwdGuard cwd;
+  std::filesystem::current_path(folder / "elsewhere");
+  struct Case {
+    const char* name;
+    const char* file;
+  };
+  for (const Case& c : {Case{".\\agent.so", "agent.so"}, Case{"./agent.so", "agent.so"},
+                        Case{"sub\\agent.so", "sub/Agent.so"}, Case{".\\SUB\\AGENT.SO", "sub/Agent.so"},
+                        Case{"sub/../agent.so", "sub/../agent.so"}}) {
+    SCOPED_TRACE(c.name);
+    Library lib;
+    EXPECT_TRUE(lib.Load(c.name)) << lib.Error();
+    EXPECT_EQ(lib.Path(), folder / c.file);
+    EXPECT_NE(lib.FindOrdinal(1), nullptr);
+  }
+}
+
+TEST(Library, ImageBytesAtCountsOnlyAddressesInTheLibrarysOwnLoadedSegments) {
+  Library lib;
+  EXPECT_EQ(lib.ImageBytesAt(&lib), 0u) << "no library loaded";
+  ASSERT_TRUE(lib.Load(PLATFORM_TEST_LIB)) << lib.Error();
+  const char* text = static_cast<const char*>(lib.Find("PlatformTestText"));
+  ASSERT_NE(text, nullptr);
+  const std::size_t bytes = lib.ImageBytesAt(text);
+  EXPECT_GE(bytes, sizeof "PlatformTestText");
+  EXPECT_EQ(lib.ImageBytesAt(text + bytes - 1), 1u) << "the count ends where the segment ends";
+  EXPECT_GT(lib.ImageBytesAt(lib.FindOrdinal(1)), 0u);
+
+  const std::string heap(64, 'h');
+  const int local = 0;
+  for (const void* outside : {static_cast<const void*>(nullptr), reinterpret_cast<const void*>(1),
+                              reinterpret_cast<const void*>(4095), static_cast<const void*>(heap.data()),
+                              static_cast<const void*>(&local),
+                              reinterpret_cast<const void*>(&CoreLibraryTestProgramExport)}) {
+    EXPECT_EQ(lib.ImageBytesAt(outside), 0u) << outside;
+  }
+  Library program;
+  ASSERT_TRUE(program.LoadProgram());
+  EXPECT_EQ(program.ImageBytesAt(text), 0u) << "another object's image";
+  EXPECT_GT(program.ImageBytesAt(reinterpret_cast<const void*>(&CoreLibraryTestProgramExport)), 0u);
+  lib.Free();
+  EXPECT_EQ(lib.ImageBytesAt(text), 0u) << "unloaded";
+}
+
 TEST(Library, ScriptNamedLibrariesLoadOnlyByPlainNameFromTheProgramFolder) {
   CoreTempFolder folder;
   folder.MakeFolder("sub");

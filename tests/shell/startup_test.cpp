@@ -53,7 +53,7 @@ class RunningProgram {
     started_ = posix_spawn(&pid_, program, nullptr, nullptr, argv, envp.data()) == 0;
   }
   ~RunningProgram() {
-    if (!started_) return;
+    if (!started_ || ended_) return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -64,10 +64,26 @@ class RunningProgram {
     int status = 0;
     return started_ && waitpid(pid_, &status, WNOHANG) == 0;
   }
+  // Waits up to limit for the program to end by itself: true when it did,
+  // with its wait status in *status.
+  bool EndsWithin(std::chrono::milliseconds limit, int* status) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (started_ && !ended_) {
+      if (waitpid(pid_, status, WNOHANG) == pid_) {
+        ended_ = true;
+      } else if (std::chrono::steady_clock::now() >= until) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return ended_;
+  }
 
  private:
   pid_t pid_ = 0;
   bool started_ = false;
+  bool ended_ = false;
 };
 
 // Waits up to ten seconds until the file in folder contains text.
@@ -110,6 +126,29 @@ TEST(ProgramStart, AnUnreadableStartFormLeavesTheProgramRunning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(program.Running());
   EXPECT_EQ(folder.ReadFile("broken.quo"), "not a form at all");
+}
+
+TEST(ProgramStart, ACommandQuitThatAnAgentPostsAtStartEndsTheProgram) {
+  // With a start form the quit is delivered by the form's load, before the
+  // window's event loop runs; without one, at the first tick.
+  for (const bool startForm : {true, false}) {
+    SCOPED_TRACE(startForm ? "with a start form" : "without a start form");
+    TempProgramFolder folder;
+    ASSERT_TRUE(WriteSmallForm(folder.PathOf("start.quo")));
+    std::string settings = std::string("TRACE=1\r\nAGENT1=") + QUOLL_QUIT_AGENT + "\r\n";
+    if (startForm) settings += "STARTFORM=start.quo\r\n";
+    ASSERT_TRUE(folder.WriteFile("quoll.ini", settings));
+
+    RunningProgram program(folder.Path());
+    ASSERT_TRUE(program.Started());
+    int status = 0;
+    ASSERT_TRUE(program.EndsWithin(std::chrono::seconds(10), &status)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string trace = folder.ReadFile("ctlog.asc");
+    EXPECT_NE(trace.find("Lade Agent # 0"), std::string::npos) << trace;
+    if (startForm) EXPECT_NE(trace.find("nach SysOnFormLoad"), std::string::npos) << trace;
+  }
 }
 
 }  // namespace

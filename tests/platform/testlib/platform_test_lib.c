@@ -8,3 +8,6 @@ intptr_t QuollOrdinal_1(intptr_t target, intptr_t cmd, intptr_t p1, intptr_t p2,
 
 /* A named export. */
 int PlatformTestAnswer(void) { return 42; }
+
+/* A text of the library's static data. */
+const char PlatformTestText[] = "PlatformTestText";
