@@ -439,10 +439,10 @@ std::uint8_t HBZVirtualMachine::RunFunction(RuntimeHost* host, std::uint32_t pos
         break;
 
       case ROW_CVT_U1_S4:
-        QUOLL_UNARY(U1, static_cast<W4>(a))
+        PushValue<W4>(stack, PopValue<U1>(stack));
         break;
       case ROW_CVT_U2_S4:
-        QUOLL_UNARY(U2, static_cast<W4>(a))
+        PushValue<W4>(stack, PopValue<U2>(stack));
         break;
       case ROW_CVT_S4_U1: {
         const W4 a = PopValue<W4>(stack);
