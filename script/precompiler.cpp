@@ -131,6 +131,7 @@ bool PreCompiler::Start(ScriptReporter* reporter, const char* source, char* resu
 bool PreCompiler::Pass1(ScriptReporter* reporter, const char* source, char* dest, std::uint32_t size) {
   Log(reporter, SCRIPT_LEVEL_INFO, "PreCompiler::Pass1 Start");
   const std::string_view text = InputText(source, size);
+  std::memset(dest, 0, size);
   Output out(dest, size);
   const auto outOfSpace = [&] {
     Log(reporter, SCRIPT_LEVEL_ERROR, "PreCompiler::Pass1 out of space");
