@@ -1,0 +1,91 @@
+#pragma once
+// The script machine: runs the entry functions of a loaded program (see
+// script/virtual_memory.h) one at a time on the image's stack segment.
+//
+// Frames: at FP the saved stack pointer (equal to FP), at FP+4 the caller's
+// FP, at FP+8 the return point (a code position); parameters lie below FP,
+// the last one nearest; locals from FP+12 upward. Truth values are one byte.
+// A text argument is the position of a 4-byte cell holding the text's
+// position.
+//
+// The code segment keeps its packed records, whose positions the program
+// uses; Init decodes them once into steps that the run loop dispatches on
+// directly, with every static jump and call target resolved to a step.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RuntimeHost;
+class ScriptReporter;
+class VirtualMemory;
+
+class HBZVirtualMachine {
+ public:
+  HBZVirtualMachine() = default;
+  HBZVirtualMachine(const HBZVirtualMachine&) = delete;
+  HBZVirtualMachine& operator=(const HBZVirtualMachine&) = delete;
+
+  // Takes the reporter and the loaded image and decodes the code segment.
+  // False when the memory for the decoded steps cannot be had.
+  bool Init(ScriptReporter* reporter, VirtualMemory* image);
+
+  // Replaces the image's stack segment by a fresh, zeroed one of STACK_MAX
+  // bytes (GLOBALS_SIZE bytes reserved at its bottom). False without an image
+  // or when the new segment cannot be allocated; true when there is no stack
+  // segment to replace.
+  bool PrepareStack();
+
+  // Runs the entry function (after "__sys_init_globals" when the program has
+  // it): 1 when the run ended normally (or the program has no such entry),
+  // 0 when it failed.
+  std::uint8_t Execute(RuntimeHost* host, const char* functionName);
+
+  // Between the loader's passes: checks the header (5 without VER, 3 for a
+  // VER above the interpreter's), brings each limit into
+  // SEGMENT_MIN_SIZE..SEGMENT_MAX_SIZE with a warning, and allocates the
+  // segments (11 when they cannot be had). 0 on success.
+  static int CheckVirtualMemoryAfterFirstPass(VirtualMemory* image, ScriptReporter* reporter);
+
+  // Scratch registers of the CVT_A2V loads: the address and the value last
+  // loaded in each width. They have no effect on the program.
+  struct Registers {
+    std::uint32_t addressU1 = 0, addressU2 = 0, addressS4 = 0, addressF4 = 0;
+    std::uint8_t valueU1 = 0;
+    std::uint16_t valueU2 = 0;
+    std::uint32_t valueS4 = 0;
+    double valueF4 = 0;
+  };
+  const Registers& WorkRegisters() const { return registers_; }
+
+  // The decoded program as text, one step per line ("56 FUNCENTRYPOINT f"),
+  // in code order: for tests and diagnostics.
+  std::string Disassemble() const;
+
+  // One decoded instruction.
+  struct Step {
+    std::uint16_t kind = 0;       // row of OPCODE_TABLE, or a special kind
+    std::uint32_t position = 0;   // code position of the record
+    std::uint32_t next = 0;       // step of the following record
+    std::uint32_t target = 0;     // step of the jump or call target
+    std::uint32_t operand = 0;    // number, first number, literal value
+    std::uint32_t operand2 = 0;   // second number
+    std::uint32_t returnPoint = 0;  // CALL, CALL_FUNC: the position after the record
+    double real = 0;              // LIT_F4
+    const char* text = nullptr;   // text operand, inside the code segment
+    std::uint32_t textLength = 0;
+  };
+
+ private:
+  std::uint8_t RunFunction(RuntimeHost* host, std::uint32_t position);
+  std::uint32_t StepAt(std::uint64_t position);
+  void DecodePending();
+  void DecodeStep(std::uint32_t index);
+  void Report(std::uint32_t code, const std::string& context) const;
+
+  ScriptReporter* reporter_ = nullptr;
+  VirtualMemory* image_ = nullptr;
+  Registers registers_;
+  std::vector<Step> steps_;
+  std::vector<std::int32_t> stepAtPosition_;  // code position -> step, -1 not decoded
+  std::vector<std::uint32_t> pending_;
+};
