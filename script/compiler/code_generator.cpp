@@ -636,6 +636,17 @@ void CodeGenerator::LogicalRight(bool isAnd) {
   EmitTruth(isAnd ? "AND_OP" : "OR_OP");
 }
 
+void CodeGenerator::ExpressionFlush() {
+  savedExprType_ = exprType_;
+  savedOperandMode_ = operandMode_;
+  FlushOutputLine();
+}
+
+void CodeGenerator::ParenthesisEnd() {
+  exprType_ = savedExprType_;
+  operandMode_ = savedOperandMode_;
+}
+
 void CodeGenerator::ValueMode() {
   operandMode_ = false;
   ResetTop();

@@ -100,6 +100,11 @@ class CodeGenerator {
   void FunctionEnd();
   void TopLevelDeclarationEnd();
   void ValueMode();
+  // The flush after a whole expression; a parenthesised one then takes the
+  // expression's type and operand mode back, so that it is an operand like
+  // any other: x = (y + 2) stores with x's type.
+  void ExpressionFlush();
+  void ParenthesisEnd();
   int IfCondition();
   void IfElse(int label);
   void IfEnd(int label);
@@ -172,6 +177,9 @@ class CodeGenerator {
   Symbol* lastLocal_ = nullptr;
   Symbol* lastGlobal_ = nullptr;
   int globalsSize_ = 0;
+
+  int savedExprType_ = TYPE_NONE;
+  bool savedOperandMode_ = true;
 
   bool initTarget_ = false;
   std::vector<std::string> initLines_;

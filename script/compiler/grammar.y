@@ -78,7 +78,7 @@ primary_expr
   | HEX_CONSTANT { G(IntegerLiteral($1.text)); $$ = NONE; }
   | FLOAT_CONSTANT { G(FloatLiteral($1.text)); $$ = NONE; }
   | STRING_LITERAL { G(StringLiteral($1.text)); $$ = NONE; }
-  | '(' expr ')' { $$ = NONE; }
+  | '(' expr ')' { G(ParenthesisEnd()); $$ = NONE; }
   ;
 
 postfix_expr
@@ -205,12 +205,12 @@ assignment_operator
   ;
 
 expr
-  : assignment_expr { G(FlushOutputLine()); $$ = NONE; }
+  : assignment_expr { G(ExpressionFlush()); $$ = NONE; }
   | expr { G(FlushOutputLine()); } ',' assignment_expr { $$ = NONE; }
   ;
 
 constant_expr
-  : conditional_expr
+  : conditional_expr { G(FlushOutputLine()); }
   ;
 
 declaration

@@ -301,12 +301,12 @@ int ScriptScanner::Next(ParseValue* value) {
         const std::string word(text_ + start, length);
         position_ = start + length;
         generator_->Listing(word);
-        value->kind = VALUE_TEXT;
         if (c == '"') {
           if (length - 2 > SCRIPT_LITERAL_MAX) {
             generator_->Error(kStringTooLong);
             return TOK_SCRIPTYYerror;
           }
+          value->kind = VALUE_TEXT;
           value->text = generator_->StoreText(word.substr(1, length - 2));
           generator_->TokenScanned();
           return TOK_STRING_LITERAL;
@@ -315,6 +315,7 @@ int ScriptScanner::Next(ParseValue* value) {
           generator_->Error(kTokenTooLong);
           return TOK_SCRIPTYYerror;
         }
+        value->kind = VALUE_TEXT;
         value->text = generator_->StoreText(word);
         generator_->TokenScanned();
         return TOK_INT_CONSTANT;
