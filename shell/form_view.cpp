@@ -1,8 +1,12 @@
 #include "shell/form_view.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -10,9 +14,12 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "kernel/object_constants.h"
 #include "platform/draw_rubber_band.h"
 #include "platform/qt/cp1252_qt.h"
 #include "platform/qt/qt_dc.h"
+#include "platform/qt/qt_virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 constexpr int kTickMs = 50;
@@ -21,6 +28,7 @@ constexpr int kTickMs = 50;
 FormView::FormView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);  // moves without a button held, for hover and cursors
   measureImage_ = new QImage(1, 1, QImage::Format_RGB32);
   CurrentRubberBand().SetChangeListener([this](const DrawRect& changed) {
     keepRequested_ = true;
@@ -161,4 +169,63 @@ void FormView::timerEvent(QTimerEvent* event) {
   } else {
     QWidget::timerEvent(event);
   }
+}
+
+void FormView::ForwardMouse(Word cmd, const QMouseEvent& event) {
+  if (g_kernel == nullptr) return;
+  // While a button is held the widget keeps the mouse, and points beyond its
+  // left or top edge are negative: they are taken as the edge, since the
+  // point travels as two unsigned 16-bit halves.
+  const QPoint p = event.position().toPoint();
+  const int x = std::clamp(p.x(), 0, 0xFFFF), y = std::clamp(p.y(), 0, 0xFFFF);
+  SendCommand(SENDER_SHELL, H_HMO(), cmd, static_cast<Word>((y << 16) | x), 0, 0);
+}
+
+void FormView::mouseMoveEvent(QMouseEvent* event) { ForwardMouse(CM_MOUSEMOVE, *event); }
+
+// A double click is not asked for: its second press arrives here as a
+// button down (QWidget's double-click handling calls mousePressEvent), as
+// in a window whose class does not want double clicks.
+void FormView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) ForwardMouse(CM_LBUTTONDOWN, *event);
+  if (event->button() == Qt::RightButton) ForwardMouse(CM_RBUTTONDOWN, *event);
+}
+
+void FormView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) ForwardMouse(CM_LBUTTONUP, *event);
+  if (event->button() == Qt::RightButton) ForwardMouse(CM_RBUTTONUP, *event);
+}
+
+void FormView::SendModifiers() {
+  if (g_kernel != nullptr) SendCommand(SENDER_SHELL, H_KMO(), CM_SETMODIFIERS, Word{modifierBits_}, 0, 0);
+}
+
+void FormView::keyPressEvent(QKeyEvent* event) {
+  // Alt combinations belong to the window system and the menus, not the form.
+  if (g_kernel == nullptr || event->modifiers().testFlag(Qt::AltModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int key = event->key();
+  if (key == Qt::Key_Shift || key == Qt::Key_Control) {
+    modifierBits_ |= key == Qt::Key_Shift ? KEYMOD_SHIFT : KEYMOD_CTRL;
+    SendModifiers();
+    return;
+  }
+  const int vk = VirtualKeyOf(key, event->modifiers());
+  if (vk == VK_F2) return;  // the program's help; no help file yet
+  if (vk != 0) SendCommand(SENDER_SHELL, H_KMO(), CM_KEYDOWN, vk, 0, 0);
+  for (const char c : TypedCharacters(key, event->modifiers(), event->text())) {
+    SendCommand(SENDER_SHELL, H_KMO(), CM_CHAR, static_cast<unsigned char>(c), 0, 0);
+  }
+}
+
+void FormView::keyReleaseEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Shift || key == Qt::Key_Control) {
+    modifierBits_ &= ~(key == Qt::Key_Shift ? KEYMOD_SHIFT : KEYMOD_CTRL);
+    SendModifiers();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
 }

@@ -3,12 +3,16 @@
 // kernel its window, paints by asking the graphics handler to paint the
 // current page into a device context over the widget, and drives the
 // kernel's 50 ms tick. The layout editor's rubber bands are painted over the
-// page. Scroll bars, mouse and keyboard input and the view
-// commands are not carried out yet: they come with the application shell.
+// page. Mouse messages go to the mouse handler (H_HMO) with the client point,
+// keys and typed characters to the keyboard handler (H_KMO) as virtual-key
+// codes and Windows-1252 characters, with Shift and Ctrl as modifier bits.
+// Scroll bars, the right-click menu, the help keys and the view commands are
+// not carried out yet: they come with the application shell.
 #include <QBasicTimer>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <cstdint>
 
 #include "platform/view_window.h"
 
@@ -43,10 +47,21 @@ class FormView : public QWidget, public ViewWindow {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab are keys of the form, not the widgets' focus chain.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   // The page in the form's background colour, grey beyond it.
   void PaintBackground(QPainter& painter, const QRect& area);
+  // Sends the mouse message cmd with the event's client point to H_HMO.
+  void ForwardMouse(Word cmd, const QMouseEvent& event);
+  // Sends the modifier bits to H_KMO.
+  void SendModifiers();
 
   QBasicTimer tick_;
   QImage page_;                  // what the kernel painted, kept between paints
@@ -58,4 +73,5 @@ class FormView : public QWidget, public ViewWindow {
     int width = 0, height = 0, x = 0, y = 0;
   } caret_;
   bool captured_ = false;
+  std::uint32_t modifierBits_ = 0;  // KEYMOD_SHIFT, KEYMOD_CTRL while held
 };

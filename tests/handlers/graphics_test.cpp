@@ -351,7 +351,11 @@ TEST_F(Graphics, PageSwitchingWhilePaintingIsLockedStopsAfterThePageChange) {
   view().Clear();
   SendCommand(SENDER_SHELL, H_GMO(), CM_GOTOPAGE, 3, 0, 0);
   EXPECT_EQ(kernel().currentPage, 3);
-  EXPECT_TRUE(view().CallsOf(ViewCall::Kind::Send).empty());
+  // Only the keyboard handler's news of the dropped focus, no page change.
+  const auto sent = view().CallsOf(ViewCall::Kind::Send);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, VCMD_FOCUSCHANGED);
+  EXPECT_EQ(sent[0].param, -1);
 }
 
 TEST_F(Graphics, PreviousAndNextPageMoveByOneAndTheShellAsksWhetherThereIsOne) {
