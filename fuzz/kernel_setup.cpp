@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "records/record_format.h"
+#include "records/record_io.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/handler.h"
@@ -27,12 +28,14 @@ class SilentUi : public UserInterface {
 // Reads the form-wide records the reader hands over.
 class RecordReader : public SystemHandler {
  public:
-  Word Receive(Word, Word cmd, Word p1, Word, Word) override {
+  Word Receive(Word, Word cmd, Word p1, Word p2, Word) override {
     if (cmd != CM_RECORDLOADED) return RC_UNKNOWN;
+    RecordCodec codec =
+        RecordCodec::Read(p2 != 0 ? *reinterpret_cast<const InputRecord*>(p2) : RecordCodec::NoRecord());
     switch (p1) {
-      case RECORD_ID_FORMSETUP: g_kernel->formSetup.Serialize(SER_READ); return 1;
-      case RECORD_ID_FONTCLASS: g_kernel->fontList.Serialize(SER_READ); return 1;
-      case RECORD_ID_WORKFLOW: g_kernel->workflow.Serialize(SER_READ); return 1;
+      case RECORD_ID_FORMSETUP: g_kernel->formSetup.Serialize(codec); return 1;
+      case RECORD_ID_FONTCLASS: g_kernel->fontList.Serialize(codec); return 1;
+      case RECORD_ID_WORKFLOW: g_kernel->workflow.Serialize(codec); return 1;
       default: return RC_DONE;
     }
   }
