@@ -31,6 +31,7 @@ bool WriteRecord(std::uint32_t kind, std::uint32_t flags, const SerializeFn& ser
   // The buffer is shared by every record: no Serialize may write another
   // record through here while this one is built.
   const SharedRecordStateGuard guard;
+  if (!guard.Acquired()) return false;
   std::uint32_t count = 0;
   const std::uint32_t size = MeasureRecord(serialize, &count);
   std::vector<std::uint8_t>& buffer = RecordBuffer();
@@ -51,6 +52,7 @@ bool WriteObject(FormObjectC* object, std::uint32_t flags) {
     std::FILE* stream = OutputFileStream();
     if (!stream) return false;
     const SharedRecordStateGuard guard;  // the object writes into the shared output file
+    if (!guard.Acquired()) return false;
     RecordCodec codec = RecordCodec::WriteToStream(stream);
     return object->Serialize(codec) != 0 && std::ferror(stream) == 0;
   }

@@ -60,10 +60,6 @@ struct ObjectProps {
   }
 };
 
-// The export order of the common properties: pane, name, rect, type, flags.
-inline constexpr std::uint16_t OBJECT_XML_COMMON_ORDER[] = {TAG_OBJECT_PANE, TAG_OBJECT_NAME, TAG_OBJECT_RECT,
-                                                            TAG_OBJECT_TYPE, TAG_OBJECT_FLAGS};
-
 // The base of a kind whose record is its property table: Kind provides
 // `static std::span<const PropertyDesc<Kind>> PropertyTable()` and may
 // provide `static std::span<const std::uint16_t> XmlOrder()`.

@@ -423,12 +423,14 @@ namespace {
 bool g_sharedStateInUse = false;
 }  // namespace
 
-SharedRecordStateGuard::SharedRecordStateGuard() {
-  assert(!g_sharedStateInUse && "a record operation started another one that shares its state");
+SharedRecordStateGuard::SharedRecordStateGuard() : acquired_(!g_sharedStateInUse) {
+  assert(acquired_ && "a record operation started another one that shares its state");
   g_sharedStateInUse = true;
 }
 
-SharedRecordStateGuard::~SharedRecordStateGuard() { g_sharedStateInUse = false; }
+SharedRecordStateGuard::~SharedRecordStateGuard() {
+  if (acquired_) g_sharedStateInUse = false;
+}
 
 bool SharedRecordStateGuard::Active() { return g_sharedStateInUse; }
 
@@ -454,7 +456,10 @@ int OpenOutputFile(const char* path, const char* formName) {
       name = std::string(".\\") + form;
     }
   }
-  assert(!SharedRecordStateGuard::Active() && "the output file opened during a record operation");
+  if (SharedRecordStateGuard::Active()) {
+    assert(!"the output file opened during a record operation");
+    return 0;
+  }
   if (!g_output.Open(TranslatePath(name))) {
     Panic("Ausgabedatei nicht zu öffnen", 0);
     return 0;
@@ -469,12 +474,18 @@ bool WriteOutputBytes(const void* bytes, std::size_t count) { return g_output.Wr
 std::FILE* OutputFileStream() { return g_output.Stream(); }
 
 int CloseOutputFile() {
-  assert(!SharedRecordStateGuard::Active() && "the output file closed during a record operation");
+  if (SharedRecordStateGuard::Active()) {
+    assert(!"the output file closed during a record operation");
+    return 0;
+  }
   return g_output.Commit() ? 1 : 0;
 }
 
 void AbortOutputFile() {
-  assert(!SharedRecordStateGuard::Active() && "the output file dropped during a record operation");
+  if (SharedRecordStateGuard::Active()) {
+    assert(!"the output file dropped during a record operation");
+    return;
+  }
   g_output.Abort();
 }
 

@@ -247,15 +247,23 @@ int ReadRawRecord(const InputRecord& record, RecordBlob& blob);
 
 // ---- the state that stays process-wide --------------------------------------
 // The output file above and the writers' record buffer are the only state a
-// record operation shares. A record operation that starts another one while
-// it uses them (a Serialize that saves a form or opens the output file) is
-// an error of ours: debug builds stop at it.
+// record operation shares; a writer holds a guard while it builds a record
+// in them. A record operation that starts another one meanwhile (a Serialize
+// that saves a form, opens or closes the output file) is an error of ours:
+// debug builds stop at it, release builds refuse the inner operation (the
+// guard is not acquired, OpenOutputFile answers 0, CloseOutputFile 0 and
+// AbortOutputFile does nothing), so the outer one fails cleanly.
 class SharedRecordStateGuard {
  public:
   SharedRecordStateGuard();   // asserts that no other guard is alive
   ~SharedRecordStateGuard();
   SharedRecordStateGuard(const SharedRecordStateGuard&) = delete;
   SharedRecordStateGuard& operator=(const SharedRecordStateGuard&) = delete;
+  // False when another guard was alive: the caller must not touch the state.
+  bool Acquired() const { return acquired_; }
   // True while a guard is alive.
   static bool Active();
+
+ private:
+  bool acquired_;
 };
