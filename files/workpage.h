@@ -12,8 +12,10 @@
 // Every reader is bounded by its input: a record's size must be at least 32
 // and fit in the bytes that remain; a truncated or inconsistent record is
 // refused with the reader's message, never read past. All functions run on
-// the user-interface thread and use the record layer's current-record state
-// for one record at a time.
+// the user-interface thread; each record is read or written through a codec
+// of its own (records/record_io.h), so an object that reads or copies another
+// record while it serialises cannot disturb the record it is in. Only the
+// output file and the writers' record buffer are shared, and guarded.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -62,6 +62,7 @@ struct PropertyDesc {
   std::uint16_t tag = 0;
   std::uint8_t type = 0;          // PROP_* as stored; 0 for a hook
   std::uint16_t tagCount = 1;     // tags taken: a list takes one per element
+  std::uint8_t fixedSize = 0;     // whole size of a fixed-size property (measured without the field)
   ExchangeFn exchange = nullptr;  // measure, write or read the field
   ExportFn xmlExport = nullptr;   // put the field into the export (as `xml` says)
   std::int64_t defaultNumber = 0;
@@ -233,6 +234,7 @@ struct Prop {
     p.type = type;
     p.exchange = exchange;
     p.xmlExport = xmlExport;
+    p.fixedSize = type == PROP_U2 ? 5 : type == PROP_U4 || type == PROP_S4 ? 7 : type == PROP_RECT ? 19 : 0;
     return p;
   }
 
@@ -325,6 +327,14 @@ struct Prop {
 template <typename Owner>
 void SerializeProperties(std::type_identity_t<std::span<const PropertyDesc<Owner>>> table, Owner& owner,
                          RecordCodec& codec) {
+  if (codec.Measuring()) {
+    // A fixed-size property measures the same whatever its field holds.
+    for (const PropertyDesc<Owner>& p : table) {
+      if (p.fixedSize != 0) codec.MeasureRaw(p.fixedSize, 1);
+      else if (p.exchange != nullptr) p.exchange(p, owner, codec);
+    }
+    return;
+  }
   for (const PropertyDesc<Owner>& p : table)
     if (p.exchange != nullptr) p.exchange(p, owner, codec);
 }

@@ -167,16 +167,6 @@ void RecordCodec::MeasureRaw(std::uint32_t bytes, std::uint32_t count) {
   measuredCount_ += count;
 }
 
-std::uint8_t* RecordCodec::Reserve(std::size_t n) {
-  if (writeCursor_ == nullptr || static_cast<std::size_t>(writeEnd_ - writeCursor_) < n) {
-    writeOk_ = false;
-    return nullptr;
-  }
-  std::uint8_t* p = writeCursor_;
-  writeCursor_ += n;
-  return p;
-}
-
 bool RecordCodec::WriteBytes(const void* bytes, std::size_t count) {
   std::uint8_t* p = Reserve(count);
   if (p == nullptr) return false;
@@ -186,20 +176,6 @@ bool RecordCodec::WriteBytes(const void* bytes, std::size_t count) {
 
 std::size_t RecordCodec::WrittenSize() const {
   return writeStart_ == nullptr ? 0 : static_cast<std::size_t>(writeCursor_ - writeStart_);
-}
-
-// Writes the tag and type of a property and answers where its value goes.
-std::uint8_t* RecordCodec::BeginProperty(std::uint16_t tag, std::uint8_t type, std::size_t valueSize) {
-  std::uint8_t* p = Reserve(PROP_PREFIX_SIZE + valueSize);
-  if (p == nullptr) return nullptr;
-  StoreU16Le(p, tag);
-  p[2] = type;
-  return p + PROP_PREFIX_SIZE;
-}
-
-void RecordCodec::AddMeasured(std::uint64_t propertySize) {
-  measuredSize_ += propertySize;
-  ++measuredCount_;
 }
 
 // The input record's property of this tag, when it has that type.
@@ -257,37 +233,19 @@ bool DecodeRecord(const std::uint8_t* bytes, std::size_t length, const Serialize
 
 // ---- encoders -------------------------------------------------------------------
 
-void RecordCodec::U2(std::uint16_t tag, std::uint16_t& field, std::uint16_t defaultValue) {
-  if (mode_ == SER_MEASURE) {
-    AddMeasured(5);
-  } else if (mode_ == SER_WRITE) {
-    if (std::uint8_t* v = BeginProperty(tag, PROP_U2, 2)) StoreU16Le(v, field);
-  } else if (mode_ == SER_READ) {
-    PropertyView view;
-    field = FindTyped(tag, PROP_U2, &view) ? LoadU16Le(view.value) : defaultValue;
-  }
+void RecordCodec::ReadU2(std::uint16_t tag, std::uint16_t& field, std::uint16_t defaultValue) const {
+  PropertyView view;
+  field = FindTyped(tag, PROP_U2, &view) ? LoadU16Le(view.value) : defaultValue;
 }
 
-void RecordCodec::U4(std::uint16_t tag, std::uint32_t& field, std::uint32_t defaultValue) {
-  if (mode_ == SER_MEASURE) {
-    AddMeasured(7);
-  } else if (mode_ == SER_WRITE) {
-    if (std::uint8_t* v = BeginProperty(tag, PROP_U4, 4)) StoreU32Le(v, field);
-  } else if (mode_ == SER_READ) {
-    PropertyView view;
-    field = FindTyped(tag, PROP_U4, &view) ? LoadU32Le(view.value) : defaultValue;
-  }
+void RecordCodec::ReadU4(std::uint16_t tag, std::uint32_t& field, std::uint32_t defaultValue) const {
+  PropertyView view;
+  field = FindTyped(tag, PROP_U4, &view) ? LoadU32Le(view.value) : defaultValue;
 }
 
-void RecordCodec::S4(std::uint16_t tag, std::int32_t& field, std::int32_t defaultValue) {
-  if (mode_ == SER_MEASURE) {
-    AddMeasured(7);
-  } else if (mode_ == SER_WRITE) {
-    if (std::uint8_t* v = BeginProperty(tag, PROP_S4, 4)) StoreRecordS32(v, field);
-  } else if (mode_ == SER_READ) {
-    PropertyView view;
-    field = FindTyped(tag, PROP_S4, &view) ? LoadRecordS32(view.value) : defaultValue;
-  }
+void RecordCodec::ReadS4(std::uint16_t tag, std::int32_t& field, std::int32_t defaultValue) const {
+  PropertyView view;
+  field = FindTyped(tag, PROP_S4, &view) ? LoadRecordS32(view.value) : defaultValue;
 }
 
 void RecordCodec::Rect(std::uint16_t tag, RecordRect& field) {

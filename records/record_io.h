@@ -137,9 +137,33 @@ class RecordCodec {
   // tag and the type the encoder expects (a property of the tag with another
   // type counts as absent); measure adds the size and 1 to the count.
 
-  void U2(std::uint16_t tag, std::uint16_t& field, std::uint16_t defaultValue);
-  void U4(std::uint16_t tag, std::uint32_t& field, std::uint32_t defaultValue);
-  void S4(std::uint16_t tag, std::int32_t& field, std::int32_t defaultValue);
+  void U2(std::uint16_t tag, std::uint16_t& field, std::uint16_t defaultValue) {
+    if (mode_ == SER_WRITE) {
+      if (std::uint8_t* v = BeginProperty(tag, PROP_U2, 2)) StoreU16Le(v, field);
+    } else if (mode_ == SER_MEASURE) {
+      AddMeasured(5);
+    } else if (mode_ == SER_READ) {
+      ReadU2(tag, field, defaultValue);
+    }
+  }
+  void U4(std::uint16_t tag, std::uint32_t& field, std::uint32_t defaultValue) {
+    if (mode_ == SER_WRITE) {
+      if (std::uint8_t* v = BeginProperty(tag, PROP_U4, 4)) StoreU32Le(v, field);
+    } else if (mode_ == SER_MEASURE) {
+      AddMeasured(7);
+    } else if (mode_ == SER_READ) {
+      ReadU4(tag, field, defaultValue);
+    }
+  }
+  void S4(std::uint16_t tag, std::int32_t& field, std::int32_t defaultValue) {
+    if (mode_ == SER_WRITE) {
+      if (std::uint8_t* v = BeginProperty(tag, PROP_S4, 4)) StoreRecordS32(v, field);
+    } else if (mode_ == SER_MEASURE) {
+      AddMeasured(7);
+    } else if (mode_ == SER_READ) {
+      ReadS4(tag, field, defaultValue);
+    }
+  }
   // Stored left, right, top, bottom; absent leaves the field unchanged.
   void Rect(std::uint16_t tag, RecordRect& field);
 
@@ -173,9 +197,33 @@ class RecordCodec {
  private:
   RecordCodec(int mode, std::uint8_t* buffer, std::size_t capacity, std::FILE* stream, const InputRecord* input);
 
-  std::uint8_t* Reserve(std::size_t n);
-  std::uint8_t* BeginProperty(std::uint16_t tag, std::uint8_t type, std::size_t valueSize);
-  void AddMeasured(std::uint64_t propertySize);
+  // Room for n bytes at the write cursor; null (and the pass marked failed)
+  // when there is none.
+  std::uint8_t* Reserve(std::size_t n) {
+    if (writeCursor_ == nullptr || static_cast<std::size_t>(writeEnd_ - writeCursor_) < n) {
+      writeOk_ = false;
+      return nullptr;
+    }
+    std::uint8_t* p = writeCursor_;
+    writeCursor_ += n;
+    return p;
+  }
+  // Writes the tag and type of a property and answers where its value goes.
+  std::uint8_t* BeginProperty(std::uint16_t tag, std::uint8_t type, std::size_t valueSize) {
+    std::uint8_t* p = Reserve(PROP_PREFIX_SIZE + valueSize);
+    if (p == nullptr) return nullptr;
+    StoreU16Le(p, tag);
+    p[2] = type;
+    return p + PROP_PREFIX_SIZE;
+  }
+  void AddMeasured(std::uint64_t propertySize) {
+    measuredSize_ += propertySize;
+    ++measuredCount_;
+  }
+  // The read halves of the fixed-size encoders.
+  void ReadU2(std::uint16_t tag, std::uint16_t& field, std::uint16_t defaultValue) const;
+  void ReadU4(std::uint16_t tag, std::uint32_t& field, std::uint32_t defaultValue) const;
+  void ReadS4(std::uint16_t tag, std::int32_t& field, std::int32_t defaultValue) const;
   bool FindTyped(std::uint16_t tag, std::uint8_t type, PropertyView* view) const;
 
   int mode_;
