@@ -14,9 +14,6 @@
 
 namespace {
 
-// The staged record of StageRecordFromBlob, current until FreeStagedRecord.
-MemBlock g_staged = 0;
-
 // A new block (tags 0, 0) holding size bytes from fill; 0 when it cannot be made.
 template <typename Fill>
 MemBlock MakeBlock(std::uint32_t size, Fill fill) {
@@ -50,7 +47,7 @@ MemBlock WriteObjectToBlock(FormObjectC* object) {
   if (object->flags & OBJF_RAW) {
     if (const auto* raw = dynamic_cast<const AnyObjectC*>(object)) return CopyKeptRecord(raw->Record());
   }
-  const SerializeFn serialize = [object](int mode) { object->Serialize(mode, nullptr); };
+  const SerializeFn serialize = [object](RecordCodec& codec) { object->Serialize(codec); };
   std::uint32_t count = 0;
   const std::uint32_t size = MeasureRecord(serialize, &count);
   const std::uint32_t flags = g_kernel->formSetup.scramble != 0 ? RECORD_FLAG_SCRAMBLED : 0;
@@ -77,40 +74,54 @@ int LoadObjectFromBlock(FormObjectC* object, int id, MemBlock block, int freeFla
     if (!valid) Panic(MSG_OBJECT_CORRUPT, PANIC_STOP);
     return 0;
   }
-  if (!BeginRecordRead(record.data(), record.size())) return 0;
-  // Init reads the properties; the object stays on its page (the default
-  // kind's Init would otherwise move it to page 0).
+  const InputRecord input(record.data(), record.size());
+  if (!input.HasRecord()) return 0;
+  // Init reads the properties into the live object (its contract: a second
+  // Init replaces what the first one set up); the object stays on its page
+  // (the default kind's Init would otherwise move it to page 0).
   const std::int32_t page = object->page;
-  object->Init(id);
+  object->Init(id, input);
   object->page = page;
-  EndRecordRead();
   return 1;
 }
 
-int StageRecordFromBlob(RecordBlob& blob) {
-  FreeStagedRecord();
+StagedRecord::~StagedRecord() { FreeStagedRecord(*this); }
+
+int StageRecordFromBlob(RecordBlob& blob, StagedRecord& staged) {
+  FreeStagedRecord(staged);
   const std::size_t size = blob.TotalSize();
   const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(size), MB_TAG_COPY1, MB_TAG_COPY2);
   if (!block) return 0;
   auto* data = static_cast<std::uint8_t*>(MemBlockLock(block, MB_LOCK_PLAIN));
-  if (!data || blob.EncodeTo(data, size) != size || !BeginRecordRead(data, size)) {
+  if (!data || blob.EncodeTo(data, size) != size) {
     MemBlockUnlock(block, 1);
     return 0;
   }
-  g_staged = block;
+  staged.record_.emplace(data, size);
+  if (!staged.record_->HasRecord()) {
+    staged.record_.reset();
+    MemBlockUnlock(block, 1);
+    return 0;
+  }
+  staged.block_ = block;
   return 1;
 }
 
-int FreeStagedRecord() {
-  EndRecordRead();
-  if (g_staged) MemBlockUnlockAndClear(g_staged, 1);
+int FreeStagedRecord(StagedRecord& staged) {
+  staged.record_.reset();
+  if (staged.block_) MemBlockUnlockAndClear(staged.block_, 1);
   return 0;
 }
 
+const InputRecord& StagedRecord::Record() const {
+  return record_ ? *record_ : RecordCodec::NoRecord();
+}
+
 int CreateObjectFromRecord(int kind, int page, RecordBlob* blob, int deleteFlag) {
-  if (blob) StageRecordFromBlob(*blob);
-  const Word id = CreateObject(kind, page);
-  FreeStagedRecord();
+  StagedRecord staged;
+  if (blob) StageRecordFromBlob(*blob, staged);
+  const Word id = CreateObject(kind, page, staged.Record());
+  FreeStagedRecord(staged);
   if (blob && deleteFlag) delete blob;
   return static_cast<int>(id);
 }

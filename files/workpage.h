@@ -12,11 +12,15 @@
 // Every reader is bounded by its input: a record's size must be at least 32
 // and fit in the bytes that remain; a truncated or inconsistent record is
 // refused with the reader's message, never read past. All functions run on
-// the user-interface thread and use the record layer's current-record state
-// for one record at a time.
+// the user-interface thread; each record is read or written through a codec
+// of its own (records/record_io.h), so an object that reads or copies another
+// record while it serialises cannot disturb the record it is in. Only the
+// output file and the writers' record buffer are shared, and guarded.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "records/record_io.h"
 #include "foundation/memblock.h"
 
 class FormObjectC;
@@ -75,7 +79,7 @@ bool ResolveFormPath(const char* name, char* out, std::size_t capacity);
 
 // Reads a workpage file into the kernel. add 0 (loading a form): each
 // form-wide record (id 1000 and above) is handed to H_CMO with
-// CM_RECORDLOADED (p1 = id) while it is the current input record, and
+// CM_RECORDLOADED (p1 = id, p2 = the const InputRecord* to read it from), and
 // objects keep the page of their record; add 1 (CM_ADDPAGE): form-wide
 // records are skipped and every object is created on the current page.
 // A record with flag bit 0 sets the form setup's scramble setting to 1.
@@ -141,24 +145,41 @@ int SaveSubset(const char* path);
 // file). 0 when the block cannot be made.
 MemBlock WriteObjectToBlock(FormObjectC* object);
 
-// Re-reads an existing object's properties from a copy: the object's Init(id)
-// reads them with the copy as the current input record (unscrambled first
-// when flag bit 0 is set). The object keeps its page. 0 for block 0, or with
+// Re-reads an existing object's properties from a copy: the object's
+// Init(id, record) reads them from the copy (unscrambled first when flag bit
+// 0 is set) into the live object, which FormObjectC::Init's contract allows. The object keeps its page. 0 for block 0, or with
 // MSG_OBJECT_CORRUPT when the magic is not "HBZO" or the size does not fit
 // the block. freeFlag: the block is freed afterwards (also on failure).
 int LoadObjectFromBlock(FormObjectC* object, int id, MemBlock block, int freeFlag);
 
 // ---- kept records -----------------------------------------------------------------
 
-// Makes a blob's kept record (header and plain body) the current input
-// record, in a MemBlock staged until FreeStagedRecord. 1, or 0 when the block
-// cannot be made (nothing current then).
-int StageRecordFromBlob(RecordBlob& blob);
-// Releases the staged record; the cursor becomes none. Answers 0.
-int FreeStagedRecord();
+// A blob's kept record staged as a plain record in a MemBlock, for an
+// object's Init to read. Released by FreeStagedRecord or at its end.
+class StagedRecord {
+ public:
+  StagedRecord() = default;
+  ~StagedRecord();
+  StagedRecord(const StagedRecord&) = delete;
+  StagedRecord& operator=(const StagedRecord&) = delete;
+  // The staged record (an empty InputRecord when none is staged).
+  const InputRecord& Record() const;
+
+ private:
+  friend int StageRecordFromBlob(RecordBlob& blob, StagedRecord& staged);
+  friend int FreeStagedRecord(StagedRecord& staged);
+  MemBlock block_ = 0;
+  std::optional<InputRecord> record_;
+};
+
+// Stages a blob's kept record (header and plain body) in staged, replacing
+// what it held. 1, or 0 when the block cannot be made (nothing staged then).
+int StageRecordFromBlob(RecordBlob& blob, StagedRecord& staged);
+// Releases the staged record. Answers 0.
+int FreeStagedRecord(StagedRecord& staged);
 
 // Creates an object of kind on page from a kept record: stages the blob,
-// CreateObject(kind, page) (whose Init reads the record), releases the
+// CreateObject(kind, page, staged record) (whose Init reads it), releases the
 // staged record and deletes the blob when deleteFlag is set (also when no
 // object could be made). Answers the new id or -1. A blob that cannot be
 // staged still gives an object, with its defaults.

@@ -73,13 +73,12 @@ Step NextRecord(std::vector<std::uint8_t>& bytes, std::size_t* pos, RecordAt* ou
   return Step::Record;
 }
 
-// Creates an object from the record, which is the current input record while
-// the object's Init reads it. -1 when no object could be made.
+// Creates an object from the record, which its Init reads. -1 when no
+// object could be made.
 Word CreateFromRecord(const RecordAt& record, int page) {
-  if (!BeginRecordRead(record.bytes, record.size)) return -1;
-  const Word id = CreateObject(static_cast<int>(record.header.kind), page);
-  EndRecordRead();
-  return id;
+  const InputRecord input(record.bytes, record.size);
+  if (!input.HasRecord()) return -1;
+  return CreateObject(static_cast<int>(record.header.kind), page, input);
 }
 
 // The trace points of the form reader. TRACE is read once per file (not at
@@ -132,9 +131,10 @@ int ReviveRecords(std::vector<std::uint8_t>& bytes, int add, const ReaderTrace& 
       CreateFromRecord(record, add ? g_kernel->currentPage : -1);
     } else {
       trace.Point("IcReviveWorkpage 10b", __LINE__);
-      if (!add && BeginRecordRead(record.bytes, record.size)) {
-        carryOn = SendCommand(0, H_CMO(), CM_RECORDLOADED, static_cast<Word>(record.header.kind), 0, 0);
-        EndRecordRead();
+      const InputRecord input(record.bytes, record.size);
+      if (!add && input.HasRecord()) {
+        carryOn = SendCommand(0, H_CMO(), CM_RECORDLOADED, static_cast<Word>(record.header.kind),
+                              reinterpret_cast<Word>(&input), 0);
       }
     }
     trace.HeaderId(record.header.kind, __LINE__);

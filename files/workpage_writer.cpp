@@ -28,6 +28,10 @@ std::uint32_t FormScrambleFlags() {
 // Measures, builds and appends one record; false when it could not be built
 // or written.
 bool WriteRecord(std::uint32_t kind, std::uint32_t flags, const SerializeFn& serialize) {
+  // The buffer is shared by every record: no Serialize may write another
+  // record through here while this one is built.
+  const SharedRecordStateGuard guard;
+  if (!guard.Acquired()) return false;
   std::uint32_t count = 0;
   const std::uint32_t size = MeasureRecord(serialize, &count);
   std::vector<std::uint8_t>& buffer = RecordBuffer();
@@ -46,10 +50,14 @@ bool WriteRecord(std::uint32_t kind, std::uint32_t flags, const SerializeFn& ser
 bool WriteObject(FormObjectC* object, std::uint32_t flags) {
   if (object->flags & OBJF_RAW) {
     std::FILE* stream = OutputFileStream();
-    return stream && object->Serialize(SER_WRITE, stream) != 0 && std::ferror(stream) == 0;
+    if (!stream) return false;
+    const SharedRecordStateGuard guard;  // the object writes into the shared output file
+    if (!guard.Acquired()) return false;
+    RecordCodec codec = RecordCodec::WriteToStream(stream);
+    return object->Serialize(codec) != 0 && std::ferror(stream) == 0;
   }
   return WriteRecord(static_cast<std::uint32_t>(object->kind), flags,
-                     [object](int mode) { object->Serialize(mode, nullptr); });
+                     [object](RecordCodec& codec) { object->Serialize(codec); });
 }
 
 // Closes a save: commits the output file when everything was written, else
@@ -71,7 +79,7 @@ int FinishSave(bool written) {
 
 int WriteFormRecord(std::uint32_t recordId, FormRecordC& record) {
   if (!HasOutputFile()) return 0;
-  return WriteRecord(recordId, FormScrambleFlags(), [&record](int mode) { record.Serialize(mode); }) ? 1 : 0;
+  return WriteRecord(recordId, FormScrambleFlags(), [&record](RecordCodec& codec) { record.Serialize(codec); }) ? 1 : 0;
 }
 
 int WriteAllObjects() {

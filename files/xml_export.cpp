@@ -19,20 +19,6 @@
 
 namespace {
 
-// The form-wide records' XmlExchange adds its children through this sink,
-// into the current export element.
-class CurrentElementSink : public XmlChildSink {
- public:
-  void AddChild(const char* name, const char* text) override { XmlExchangeChildString(name, 0, text); }
-};
-
-// The element for a form-wide record: current := root's new child.
-XmlElementC* BeginRecordElement(XmlElementC& root, const char* name) {
-  XmlElementC* element = root.AddChild(name);
-  SetXmlCurrentElement(element);
-  return element;
-}
-
 // The data an input object answers to CM_GETDATA as the DATASET's text; the
 // handle is the caller's and freed here.
 void TakeObjectData(XmlElementC& dataset, Word id) {
@@ -74,11 +60,19 @@ const char* XmlDatasetType(int kind) {
 
 int WriteXmlExport(const char* path, QKernelC& kernel) {
   XmlElementC root("QUOLL_C_V1", 0);
-  CurrentElementSink sink;
 
-  if (BeginRecordElement(root, "FORMSETUP")) kernel.formSetup.XmlExchange(0, sink);
-  if (BeginRecordElement(root, "WORKFLOW")) kernel.workflow.XmlExchange(0, sink);
-  if (BeginRecordElement(root, "FONTCLASS")) kernel.fontList.XmlExchange(0, sink);
+  if (XmlElementC* setup = root.AddChild("FORMSETUP")) {
+    XmlElementSink sink(setup);
+    kernel.formSetup.XmlExchange(0, sink);
+  }
+  if (XmlElementC* workflow = root.AddChild("WORKFLOW")) {
+    XmlElementSink sink(workflow);
+    kernel.workflow.XmlExchange(0, sink);
+  }
+  if (XmlElementC* fonts = root.AddChild("FONTCLASS")) {
+    XmlElementSink sink(fonts);
+    kernel.fontList.XmlExchange(0, sink);
+  }
 
   if (XmlElementC* layout = root.AddChild("LAYOUT")) {
     for (int id = 0; id <= kernel.highestId; ++id) {
@@ -86,11 +80,10 @@ int WriteXmlExport(const char* path, QKernelC& kernel) {
       if (!object) continue;
       XmlElementC* element = layout->AddChild(XmlLayoutElementName(object->kind));
       if (!element) continue;
-      SetXmlCurrentElement(element);
-      object->XmlExchange(0);
+      XmlElementSink sink(element);
+      object->XmlExchange(0, sink);
     }
   }
-  SetXmlCurrentElement(nullptr);
 
   if (XmlElementC* neutral = root.AddChild("NEUTRALDATA")) {
     for (int id = 0; id <= kernel.highestId; ++id) {

@@ -21,6 +21,7 @@
 
 #include "records/record_format.h"
 #include "records/record_handles.h"
+#include "records/xml_sink.h"
 
 class QKernelC;
 
@@ -99,28 +100,17 @@ const char* XmlDatasetType(int kind);
 // written, 0 when it could not be opened or written (silent, ERQ_XML_OPEN).
 int WriteXmlExport(const char* path, QKernelC& kernel);
 
-// ---- encoders for the owners' XmlExchange (mode 0 writes; others do nothing) -----
+// ---- the sink the owners' XmlExchange write into --------------------------------
 
-// The element the encoders write into; WriteXmlExport sets it before each
-// record's or object's XmlExchange. nullptr: the encoders do nothing.
-XmlElementC* XmlCurrentElement();
-void SetXmlCurrentElement(XmlElementC* element);
+// An XmlSink over one export element: children, attributes and text go to
+// it. The element must outlive the sink; a null element takes nothing.
+class XmlElementSink : public XmlSink {
+ public:
+  explicit XmlElementSink(XmlElementC* element) : element_(element) {}
+  void AddChild(const char* name, const char* text) override;
+  void SetAttr(const char* name, const char* value) override;
+  void SetText(const char* text) override;
 
-// Attribute "%d": tag 2 "pane", 4 "type", 5 "flags", 7 "font", else "u4_<tag>".
-void XmlExchangeU4(int mode, std::uint16_t tag, std::uint32_t value);
-// Attribute "%d": 7 "font", 100 "current", 101 "group", 103 "linew", 104
-// "maxlen", 106 "onoff", 115 "font1", 124 "design", 125 "minlines", 126
-// "maxlines", 138 "helpid", 139 "red", 140 "green", 141 "blue", 143
-// "instval", 144 "postval", 145 "mustfill", 147 "exclusive", else "s4_<tag>".
-void XmlExchangeS4(int mode, std::uint16_t tag, std::int32_t value);
-// Attribute "rect" = "left,top,right,bottom", whatever the tag.
-void XmlExchangeRect(int mode, std::uint16_t tag, const RecordRect& rect);
-// The handle's text becomes the element's text (handle 0: nothing).
-void XmlExchangeText(int mode, std::uint16_t tag, TextHandle handle);
-// Tag 102: the element's text; else an attribute: 3 "name", 105 "format",
-// 130 "varimp", 150 "password", 200..203 "cmds1".."cmds4", else "s1_<tag>".
-void XmlExchangeString(int mode, std::uint16_t tag, const char* text);
-// A child element of the current element holding text, or the number "%d".
-void XmlExchangeChildString(const char* elementName, int mode, const char* text);
-void XmlExchangeChildU4(const char* elementName, int mode, std::uint32_t value);
-void XmlExchangeChildS4(const char* elementName, int mode, std::int32_t value);
+ private:
+  XmlElementC* element_;
+};

@@ -74,7 +74,7 @@ Word CommandHandler::Receive(Word, Word cmd, Word p1, Word p2, Word p3) {
     case CM_GETMAXID: return k_.highestId;
     case CM_SAVERELOAD: return SaveReload(p3);
     case CM_GETVIEWWND: return reinterpret_cast<Word>(k_.viewWnd);
-    case CM_RECORDLOADED: return RecordLoaded(p1);
+    case CM_RECORDLOADED: return RecordLoaded(p1, p2);
     case CM_OBJECTEXISTS: return k_.Object(p1) != nullptr ? 1 : 0;
     case CM_LOADFONTS: return LoadFonts(p2);
     case CM_CHECKMANDATORY: return CheckMandatory();

@@ -66,7 +66,7 @@ class CommandHandler final : public SystemHandler {
   // CM_LOADPAGE, CM_ADDPAGE (loadCmd) and the load half of CM_SAVERELOAD.
   Word LoadForm(Word loadCmd, Word p1, Word p2, Word p3);
   Word SaveReload(Word p3);
-  Word RecordLoaded(Word recordId);
+  Word RecordLoaded(Word recordId, Word record);
   Word SavePage();
   Word NewPage();
   Word ClearPage();

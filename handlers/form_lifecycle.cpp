@@ -159,11 +159,15 @@ Word CommandHandler::SaveReload(Word p3) {
   return LoadForm(CM_LOADPAGE, 0, 0, p3);
 }
 
-Word CommandHandler::RecordLoaded(Word recordId) {
+Word CommandHandler::RecordLoaded(Word recordId, Word record) {
+  // p2 is the record the reader hands over; without one every property
+  // takes its default.
+  const InputRecord& input = record != 0 ? *reinterpret_cast<const InputRecord*>(record) : RecordCodec::NoRecord();
+  RecordCodec codec = RecordCodec::Read(input);
   switch (recordId) {
     case RECORD_ID_FORMSETUP: {
       FORMSETUP& setup = k_.formSetup;
-      setup.Serialize(SER_READ);
+      setup.Serialize(codec);
       if (setup.outofvalidity) Panic(MSG_FORM_OUT_OF_VALIDITY, PANIC_INFO);
       k_.formVersion = setup.formatversion;
       k_.copyOffsetX = static_cast<std::int32_t>(setup.copyxofs);
@@ -178,11 +182,11 @@ Word CommandHandler::RecordLoaded(Word recordId) {
       return 1;
     }
     case RECORD_ID_FONTCLASS:
-      k_.fontList.Serialize(SER_READ);
+      k_.fontList.Serialize(codec);
       k_.fontList.BuildFonts(CurrentZoom(), 1);
       return 1;
     case RECORD_ID_WORKFLOW:
-      k_.workflow.Serialize(SER_READ);
+      k_.workflow.Serialize(codec);
       return 1;
     default:
       return RC_DONE;

@@ -129,7 +129,7 @@ inline constexpr Word CM_GETTEXTLEN = 141;     // field, combo field
 inline constexpr Word CM_GETMAXID = 143;       // H_CMO: -> highestId
 inline constexpr Word CM_SAVERELOAD = 144;     // H_CMO
 inline constexpr Word CM_GETVIEWWND = 145;     // H_CMO: -> the view window
-inline constexpr Word CM_RECORDLOADED = 146;   // H_CMO: p1 record id
+inline constexpr Word CM_RECORDLOADED = 146;   // H_CMO: p1 record id, p2 const InputRecord* (0: none)
 inline constexpr Word CM_OBJECTEXISTS = 147;   // H_CMO: p1 id
 // H_RMO: p1 text, p2 destination buffer, p3 its capacity in bytes (0: EXPANDVARS_DEFAULT_CAPACITY).
 inline constexpr Word CM_EXPANDVARS = 148;

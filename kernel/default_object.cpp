@@ -16,39 +16,39 @@ AnyObjectC::AnyObjectC() = default;
 
 AnyObjectC::~AnyObjectC() = default;
 
-void AnyObjectC::Init(Word) {
+void AnyObjectC::Init(Word, const InputRecord& record) {
   name[0] = '\0';
-  Serialize(SER_READ, nullptr);
+  RecordCodec codec = RecordCodec::Read(record);
+  Serialize(codec);
   flags = OBJF_RAW;
   page = 0;
 }
 
-Word AnyObjectC::Serialize(int mode, std::FILE* stream) {
-  if (mode == SER_WRITE && stream != nullptr) {
+Word AnyObjectC::Serialize(RecordCodec& codec) {
+  if (codec.Writing() && codec.Stream() != nullptr) {
     // The workpage writer's own path for OBJF_RAW objects. A record that
     // could not be written fails the save instead of leaving a file that
     // silently lacks it.
-    return record_.WriteChain(stream);
+    return record_.WriteChain(codec.Stream());
   }
-  if (mode == SER_MEASURE || mode == SER_WRITE) {
+  if (codec.Measuring()) {
     // Written as an ordinary record (a copy in memory, or OBJF_RAW cleared by
     // CM_SETFLAGS): the kept properties go into it whole and unchanged.
-    if (mode == SER_MEASURE) {
-      MeasureRawProperties(record_.bodySize, record_.header.count);
-      return 1;
-    }
+    codec.MeasureRaw(record_.bodySize, record_.header.count);
+    return 1;
+  }
+  if (codec.Writing()) {
     if (record_.bodySize == 0) return 1;
     std::uint32_t size = 0;
     const void* body = MemBlockLock(record_.body, MB_LOCK_PLAIN, &size);
-    const bool written = body != nullptr && size >= record_.bodySize &&
-                         WriteRecordBytes(body, record_.bodySize);
+    const bool written = body != nullptr && size >= record_.bodySize && codec.WriteBytes(body, record_.bodySize);
     if (body != nullptr) MemBlockUnlock(record_.body, 0);
     return written ? 1 : 0;
   }
-  if (mode == SER_READ) {
-    // Only a record being read is taken; outside a read (or when it cannot
-    // be copied) the object keeps an empty record of its own kind.
-    if (!HasInputRecord() || ReadRawRecord(record_) != 1) {
+  if (codec.Reading()) {
+    // Only a record being read is taken; without one (or when it cannot be
+    // copied) the object keeps an empty record of its own kind.
+    if (ReadRawRecord(codec.Input(), record_) != 1) {
       record_.Clear();
       record_.header = ObjectRecordHeader{};
       record_.header.kind = static_cast<std::uint32_t>(kind);

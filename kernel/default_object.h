@@ -16,15 +16,16 @@ class AnyObjectC : public FormObjectC {
   //   1; 0 (record unchanged) when p1 is no memory block or storing fails.
   // CM_CANFOCUS 0, CM_GETFLAGS, CM_SETFLAGS (answers 0), CM_GETKIND; others RC_DONE.
   Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) override;
-  // SER_WRITE with a stream: the kept record to it (flags 1, body
-  // scrambled): 1, or 0 when a write failed. SER_MEASURE, and SER_WRITE
-  // without a stream: the kept properties whole, unchanged, as the body of
-  // the record being measured or written (copies, or OBJF_RAW cleared).
-  // SER_READ: copies the record being read; 1.
-  Word Serialize(int mode, std::FILE* stream) override;
-  // No name, flags OBJF_RAW, page 0; takes the record being read, or keeps an
-  // empty record of its kind when no record is being read.
-  void Init(Word id) override;
+  // Writing to a stream (WriteToStream): the kept record to it (flags 1,
+  // body scrambled): 1, or 0 when a write failed. Measuring, and writing into
+  // a buffer: the kept properties whole, unchanged, as the body of the record
+  // being measured or written (copies, or OBJF_RAW cleared). Reading: copies
+  // the record being read (an empty record of its kind when there is none); 1.
+  Word Serialize(RecordCodec& codec) override;
+  // No name, flags OBJF_RAW, page 0; the kept record replaced by the one
+  // given (an empty record of its kind when there is none). May be called
+  // again on a live object: the old kept record is freed.
+  void Init(Word id, const InputRecord& record) override;
 
   // The kept record.
   const RecordBlob& Record() const { return record_; }

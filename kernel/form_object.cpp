@@ -2,8 +2,8 @@
 
 Word FormObjectC::Receive(Word, Word, Word, Word, Word) { return 0; }
 
-Word FormObjectC::Serialize(int, std::FILE*) { return 0; }
+Word FormObjectC::Serialize(RecordCodec&) { return 0; }
 
-Word FormObjectC::XmlExchange(int) { return 0; }
+Word FormObjectC::XmlExchange(int, XmlSink&) { return 0; }
 
-void FormObjectC::Init(Word) {}
+void FormObjectC::Init(Word, const InputRecord&) {}

@@ -9,6 +9,10 @@
 #include "foundation/words.h"
 #include "kernel/kernel_types.h"
 
+class InputRecord;
+class RecordCodec;
+class XmlSink;
+
 // Object flags (FormObjectC::flags, property 5).
 inline constexpr std::uint32_t OBJF_PRINT = 0x1;       // painted on the printer only when set
 inline constexpr std::uint32_t OBJF_MARK = 0x2;        // design-mode mark
@@ -71,14 +75,26 @@ class FormObjectC {
 
   // A command from the bus; the base answers 0.
   virtual Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3);
-  // Exchanges the properties with the current object record (SER_WRITE 0,
-  // SER_READ 1, SER_MEASURE 2); `stream` is the open output file, handed to
-  // objects with OBJF_RAW that write their kept record themselves. Base: 0.
-  virtual Word Serialize(int mode, std::FILE* stream);
-  // The object's part of the XML-like export; the base answers 0.
-  virtual Word XmlExchange(int mode);
-  // Called once by the factory right after construction with the new id.
-  virtual void Init(Word id);
+  // Exchanges the properties with a record through codec (measure, write or
+  // read; records/record_io.h). A writing codec made with WriteToStream
+  // carries the open output file, for objects with OBJF_RAW that write their
+  // kept record themselves. Kinds describe their properties in a table
+  // (kernel/object_properties.h). Base: 0.
+  virtual Word Serialize(RecordCodec& codec);
+  // The object's part of the XML-like export, into the object's export
+  // element; the base answers 0.
+  virtual Word XmlExchange(int mode, XmlSink& sink);
+  // Reads the object's properties from record (an empty InputRecord when
+  // the object is made without one: every property takes its default) and
+  // sets up what follows from them. Called by the factory right after
+  // construction, and again on a live object by LoadObjectFromBlock, which
+  // re-reads an object from a copy of its record. So every Init must leave
+  // the object as a fresh one made from the same record would be, apart
+  // from its id and page: whatever an earlier Init or the object's life
+  // acquired (texts, blocks, timers, a kept record) is released or replaced,
+  // and the geometry that follows from the page rectangle (viewRect) is
+  // derived anew. The record is valid only during the call. Base: nothing.
+  virtual void Init(Word id, const InputRecord& record);
 
   char name[OBJECT_NAME_SIZE] = {};  // property 3; key of CM_FINDNAME
   std::int32_t kind = 0;             // set by the factory

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "records/record_io.h"
 #include "foundation/error_report.h"
 #include "kernel/default_object.h"
 #include "kernel/kernel.h"
@@ -45,7 +46,9 @@ std::vector<int> RegisteredObjectKinds() {
   return kinds;
 }
 
-Word CreateObject(int kind, int page) {
+Word CreateObject(int kind, int page) { return CreateObject(kind, page, RecordCodec::NoRecord()); }
+
+Word CreateObject(int kind, int page, const InputRecord& record) {
   QKernelC* k = g_kernel;
   if (k == nullptr) return -1;
   const Word last = Word{k->maxObjects} - 1001;
@@ -68,7 +71,7 @@ Word CreateObject(int kind, int page) {
   object->kind = kind;
   object->viewWnd = k->viewWnd;
   if (page >= 0) object->page = page;
-  object->Init(id);
+  object->Init(id, record);
   if (page >= 0) object->page = page;
   if (id > k->highestId) k->highestId = static_cast<std::int32_t>(id);
   // Init may have made or released objects itself; the hint only moves up

@@ -11,6 +11,7 @@
 #include "foundation/words.h"
 
 class FormObjectC;
+class InputRecord;
 class QKernelC;
 
 // Makes a new object of one kind; nullptr (or std::bad_alloc) when the
@@ -25,13 +26,15 @@ void RegisterObjectKind(int kind, ObjectMaker maker);
 std::vector<int> RegisteredObjectKinds();
 
 // Makes an object of `kind` in the first free slot among the form-object ids
-// 0 .. MAXOBJECTS-1001 and calls its Init(id). page >= 0 is set before Init
+// 0 .. MAXOBJECTS-1001 and calls its Init(id, record), which reads its
+// properties from the record (without one: their defaults). page >= 0 is set before Init
 // and again after it (the caller's page wins over the record's); page < 0
 // leaves the page Init set. Answers the id, or -1 after
 // Panic("Maximale Objektanzahl erreicht") when no slot is free or
 // Panic("Objekt konte nicht angelegt werden. Speicher voll !") when the
 // memory runs out. Raises highestId to the id.
 Word CreateObject(int kind, int page);
+Word CreateObject(int kind, int page, const InputRecord& record);
 
 // ---- many creations in a row -----------------------------------------------
 // Outside a run, CreateObject looks for the first free slot from id 0, so it

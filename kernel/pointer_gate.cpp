@@ -53,6 +53,7 @@ constexpr GateRow kRows[] = {
     Row(CM_GETPOS, Reader::Handler, SLOT_CMO, GATE_P2),
     Row(CM_VALUECHANGED, Reader::Handler, SLOT_CMO, GATE_P3),
     Row(CM_GETCURDIR, Reader::Handler, SLOT_CMO, GATE_P2),
+    Row(CM_RECORDLOADED, Reader::Handler, SLOT_CMO, GATE_P2),
     // View commands whose parameter the view reads as a pointer.
     RowP1(CM_POSTVIEWCMD, Reader::Handler, SLOT_CMO, VCMD_EDITOBJECT, GATE_P2),
     RowP1(CM_POSTVIEWCMD, Reader::Handler, SLOT_CMO, VCMD_PASSWORD, GATE_P2),

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/property_table.h"
 #include "records/record_io.h"
 #include "foundation/replace_file.h"
 #include "foundation/text_helpers.h"
@@ -118,21 +119,28 @@ bool FONTCLASS::SetDescription(int i, const char* text) {
   return true;
 }
 
-int FONTCLASS::Serialize(int mode) {
-  if (mode == SER_READ) DeleteFonts();
-  count = CountInRange(count);
-  SerializeS4(mode, TAG_COUNT, &count, 0);
-  count = CountInRange(count);
-  for (int i = 0; i < count; ++i) {
-    SerializeString(mode, static_cast<std::uint16_t>(TAG_FIRST_DESCRIPTION + i), descriptions[i], "");
-  }
+namespace {
+
+using P = Prop<FONTCLASS>;
+
+// The count (held within 0..50), then the descriptions 0 .. count - 1 under
+// the tags 2 .. count + 1.
+constexpr PropertyDesc<FONTCLASS> kProperties[] = {
+    P::S4<&FONTCLASS::count>(TAG_COUNT, 0).Range(0, FONT_LIST_MAX).Child("fontsigma"),
+    P::Strings<&FONTCLASS::descriptions, &FONTCLASS::count>(TAG_FIRST_DESCRIPTION).Child("font"),
+};
+static_assert(TagsAreUnique(kProperties));
+
+}  // namespace
+
+int FONTCLASS::Serialize(RecordCodec& codec) {
+  if (codec.Reading()) DeleteFonts();
+  SerializeProperties<FONTCLASS>(kProperties, *this, codec);
   return 1;
 }
 
-int FONTCLASS::XmlExchange(int mode, XmlChildSink& sink) {
-  const int n = CountInRange(count);
-  sink.ChildS4("fontsigma", mode, n);
-  for (int i = 0; i < n; ++i) sink.ChildString("font", mode, descriptions[i]);
+int FONTCLASS::XmlExchange(int mode, XmlSink& sink) {
+  XmlExchangeProperties<FONTCLASS>(kProperties, *this, mode, sink);
   return 1;
 }
 

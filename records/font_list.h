@@ -77,11 +77,11 @@ class FONTCLASS : public FormRecordC {
   // SER_READ first deletes the built fonts; then tag 1 (PROP_S4 count,
   // absent 0, kept within 0..50) and tags 2..count+1 (PROP_S1 descriptions,
   // absent empty, cut to 99 characters). Answers 1.
-  int Serialize(int mode) override;
+  int Serialize(RecordCodec& codec) override;
 
   // Mode 0: child "fontsigma" with the count and one child "font" per
   // description. Answers 1.
-  int XmlExchange(int mode, XmlChildSink& sink);
+  int XmlExchange(int mode, XmlSink& sink);
 
   // Deletes the built fonts, reads ".\" + fileName ("rb"): a file that cannot
   // be opened (or a name that is not a plain relative name below the program

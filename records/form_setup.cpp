@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "records/property_table.h"
 #include "records/record_io.h"
 #include "foundation/calendar.h"
 #include "foundation/text_helpers.h"
@@ -29,7 +30,13 @@ enum : std::uint16_t {
   TAG_SNAP = 512,
   TAG_COPYRIGHT = 513,  // the copyright text, stored right after the snap grid
   TAG_HGUIDE1 = 600,
+  TAG_HGUIDE2 = 601,
+  TAG_HGUIDE3 = 602,
+  TAG_HGUIDE4 = 603,
   TAG_VGUIDE1 = 650,
+  TAG_VGUIDE2 = 651,
+  TAG_VGUIDE3 = 652,
+  TAG_VGUIDE4 = 653,
   TAG_COPYXOFS = 800,
   TAG_COPYYOFS = 801,
   TAG_XMLEXPORT = 900,
@@ -110,59 +117,67 @@ void FORMSETUP::UpdateValidity(bool trimDates) {
   outofvalidity = (from <= now && now <= to) ? 0 : 1;
 }
 
-int FORMSETUP::Serialize(int mode) {
-  SerializeBytes(mode, TAG_INVERTED, invertedtext, FORMSETUP_INVERTED_SIZE, nullptr);
-  SerializeS4(mode, TAG_FRESH, &fresh, 0);
-  SerializeS4(mode, TAG_BGRED, &bgred, 192);
-  SerializeS4(mode, TAG_BGGREEN, &bggreen, 192);
-  SerializeS4(mode, TAG_BGBLUE, &bgblue, 192);
-  SerializeString(mode, TAG_TITLE, title, "");
+namespace {
+
+using P = Prop<FORMSETUP>;
+
+// The record in file order.
+constexpr PropertyDesc<FORMSETUP> kProperties[] = {
+    P::Bytes<&FORMSETUP::invertedtext>(TAG_INVERTED, FORMSETUP_INVERTED_SIZE),  // absent: unchanged
+    P::S4<&FORMSETUP::fresh>(TAG_FRESH, 0).Child("fresh"),
+    P::S4<&FORMSETUP::bgred>(TAG_BGRED, 192).Child("bgred"),
+    P::S4<&FORMSETUP::bggreen>(TAG_BGGREEN, 192).Child("bggreen"),
+    P::S4<&FORMSETUP::bgblue>(TAG_BGBLUE, 192).Child("bgblue"),
+    P::String<&FORMSETUP::title>(TAG_TITLE).Child("title"),
+    P::String<&FORMSETUP::validfrom>(TAG_VALIDFROM).Child("validfrom"),
+    P::String<&FORMSETUP::validto>(TAG_VALIDTO).Child("validto"),
+    P::U4<&FORMSETUP::lmargin>(TAG_LMARGIN, 0).Child("lmargin"),
+    P::U4<&FORMSETUP::rmargin>(TAG_RMARGIN, 0).Child("rmargin"),
+    P::U4<&FORMSETUP::tmargin>(TAG_TMARGIN, 0).Child("tmargin"),
+    P::U4<&FORMSETUP::bmargin>(TAG_BMARGIN, 0).Child("bmargin"),
+    P::U4<&FORMSETUP::landscape>(TAG_LANDSCAPE, 0).Child("landscape"),
+    P::U4<&FORMSETUP::snap>(TAG_SNAP, 0).Child("snap"),  // a new form has 10, a saved one without it 0
+    P::String<&FORMSETUP::copyright>(TAG_COPYRIGHT).Child("copyright"),
+    P::U4<&FORMSETUP::hguide1>(TAG_HGUIDE1, 0),
+    P::U4<&FORMSETUP::hguide2>(TAG_HGUIDE2, 0),
+    P::U4<&FORMSETUP::hguide3>(TAG_HGUIDE3, 0),
+    P::U4<&FORMSETUP::hguide4>(TAG_HGUIDE4, 0),
+    P::U4<&FORMSETUP::vguide1>(TAG_VGUIDE1, 0),
+    P::U4<&FORMSETUP::vguide2>(TAG_VGUIDE2, 0),
+    P::U4<&FORMSETUP::vguide3>(TAG_VGUIDE3, 0),
+    P::U4<&FORMSETUP::vguide4>(TAG_VGUIDE4, 0),
+    P::U4<&FORMSETUP::copyxofs>(TAG_COPYXOFS, 0).Child("copyxofs"),
+    P::U4<&FORMSETUP::copyyofs>(TAG_COPYYOFS, 10).Child("copyyofs"),
+    P::U4<&FORMSETUP::xmlexport>(TAG_XMLEXPORT, 0),
+    P::U4<&FORMSETUP::scramble>(TAG_SCRAMBLE, 0),
+    P::U4<&FORMSETUP::autospglobalin>(TAG_AUTOSPGLOBALIN, 0).Child("autospglobalin"),
+    P::U4<&FORMSETUP::formatversion>(TAG_FORMATVERSION, 0),
+    P::U4<&FORMSETUP::creatorversion>(TAG_CREATORVERSION, 0),
+};
+static_assert(TagsAreUnique(kProperties));
+
+// The export's order of the named fields (title and copyright first, the
+// margins left, top, right, bottom).
+constexpr std::uint16_t kXmlOrder[] = {
+    TAG_TITLE,   TAG_COPYRIGHT, TAG_FRESH,   TAG_BGRED,     TAG_BGGREEN,  TAG_BGBLUE,
+    TAG_VALIDFROM, TAG_VALIDTO, TAG_LMARGIN, TAG_TMARGIN,   TAG_RMARGIN,  TAG_BMARGIN,
+    TAG_LANDSCAPE, TAG_SNAP,    TAG_COPYXOFS, TAG_COPYYOFS, TAG_AUTOSPGLOBALIN,
+};
+
+}  // namespace
+
+int FORMSETUP::Serialize(RecordCodec& codec) {
   // The dates are trimmed before they are measured and written, so that the
   // measure and the write pass see the same lengths, and again after a read.
   TrimRight(validfrom);
   TrimRight(validto);
-  SerializeString(mode, TAG_VALIDFROM, validfrom, "");
-  SerializeString(mode, TAG_VALIDTO, validto, "");
+  SerializeProperties<FORMSETUP>(kProperties, *this, codec);
   UpdateValidity(true);
-  SerializeU4(mode, TAG_LMARGIN, &lmargin, 0);
-  SerializeU4(mode, TAG_RMARGIN, &rmargin, 0);
-  SerializeU4(mode, TAG_TMARGIN, &tmargin, 0);
-  SerializeU4(mode, TAG_BMARGIN, &bmargin, 0);
-  SerializeU4(mode, TAG_LANDSCAPE, &landscape, 0);
-  SerializeU4(mode, TAG_SNAP, &snap, 0);
-  SerializeString(mode, TAG_COPYRIGHT, copyright, "");
-  std::uint32_t* hguides[4] = {&hguide1, &hguide2, &hguide3, &hguide4};
-  std::uint32_t* vguides[4] = {&vguide1, &vguide2, &vguide3, &vguide4};
-  for (int i = 0; i < 4; ++i) SerializeU4(mode, static_cast<std::uint16_t>(TAG_HGUIDE1 + i), hguides[i], 0);
-  for (int i = 0; i < 4; ++i) SerializeU4(mode, static_cast<std::uint16_t>(TAG_VGUIDE1 + i), vguides[i], 0);
-  SerializeU4(mode, TAG_COPYXOFS, &copyxofs, 0);
-  SerializeU4(mode, TAG_COPYYOFS, &copyyofs, 10);
-  SerializeU4(mode, TAG_XMLEXPORT, &xmlexport, 0);
-  SerializeU4(mode, TAG_SCRAMBLE, &scramble, 0);
-  SerializeU4(mode, TAG_AUTOSPGLOBALIN, &autospglobalin, 0);
-  SerializeU4(mode, TAG_FORMATVERSION, &formatversion, 0);
-  SerializeU4(mode, TAG_CREATORVERSION, &creatorversion, 0);
   return 1;
 }
 
-int FORMSETUP::XmlExchange(int mode, XmlChildSink& sink) {
-  sink.ChildString("title", mode, title);
-  sink.ChildString("copyright", mode, copyright);
-  sink.ChildS4("fresh", mode, fresh);
-  sink.ChildS4("bgred", mode, bgred);
-  sink.ChildS4("bggreen", mode, bggreen);
-  sink.ChildS4("bgblue", mode, bgblue);
-  sink.ChildString("validfrom", mode, validfrom);
-  sink.ChildString("validto", mode, validto);
-  sink.ChildU4("lmargin", mode, lmargin);
-  sink.ChildU4("tmargin", mode, tmargin);
-  sink.ChildU4("rmargin", mode, rmargin);
-  sink.ChildU4("bmargin", mode, bmargin);
-  sink.ChildU4("landscape", mode, landscape);
-  sink.ChildU4("snap", mode, snap);
-  sink.ChildU4("copyxofs", mode, copyxofs);
-  sink.ChildU4("copyyofs", mode, copyyofs);
-  sink.ChildU4("autospglobalin", mode, autospglobalin);
+int FORMSETUP::XmlExchange(int mode, XmlSink& sink) {
+  XmlExchangeProperties<FORMSETUP>(kProperties, *this, mode, sink, kXmlOrder);
   UpdateValidity(false);
   return 1;
 }

@@ -28,18 +28,19 @@ class FORMSETUP : public FormRecordC {
   void SetDefaults();
 
   // The record's properties in file order (tags 50, 500-512, 513 copyright,
-  // 600-603, 650-653, 800, 801, 900-902, 1000, 1002). Trailing blanks of the
+  // 600-603, 650-653, 800, 801, 900-902, 1000, 1002), from the record's
+  // property table (form_setup.cpp). Trailing blanks of the
   // dates are removed before they are measured or written and after a read;
   // right after the dates outofvalidity is recomputed, in every mode.
   // Absent tags read as 0 / empty, except bg colour 192, copyyofs 10 and the
   // invertedtext, which stays as it was. Answers 1.
-  int Serialize(int mode) override;
+  int Serialize(RecordCodec& codec) override;
 
   // Mode 0: the named fields as child elements (title, copyright, fresh,
   // bgred, bggreen, bgblue, validfrom, validto, lmargin, tmargin, rmargin,
   // bmargin, landscape, snap, copyxofs, copyyofs, autospglobalin); then
   // recomputes outofvalidity. Answers 1.
-  int XmlExchange(int mode, XmlChildSink& sink);
+  int XmlExchange(int mode, XmlSink& sink);
 
   // outofvalidity := 0 when the present local moment (the platform clock's
   // local time) lies within the window

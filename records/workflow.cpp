@@ -1,5 +1,6 @@
 #include "records/workflow.h"
 
+#include "records/property_table.h"
 #include "records/record_io.h"
 
 WORKFLOW::WORKFLOW() {
@@ -25,48 +26,78 @@ void WORKFLOW::SetDefaults() {
   for (auto& field : customfield) field[0] = '\0';
 }
 
-int WORKFLOW::Serialize(int mode) {
-  SerializeU4(mode, 1, &useemail, 0);
-  SerializeU4(mode, 6, &flag6, 0);
-  SerializeString(mode, 2, emailaddr, "");
-  SerializeString(mode, 3, emailrcvr, "");
-  SerializeString(mode, 4, emailhead, "");
-  SerializeString(mode, 5, emailtext, "");
-  SerializeString(mode, 300, treeplace, "");
-  SerializeU4(mode, 100, &usetransponder, 0);
-  SerializeString(mode, 101, ptransponder, "");
-  SerializeString(mode, 102, stransponder, "");
-  SerializeString(mode, 105, followupurl, "");
-  SerializeU4(mode, 106, &followupask, 0);
-  SerializeString(mode, 200, process, "");
-  SerializeString(mode, 201, text201, "");
-  SerializeString(mode, 202, text202, "");
-  SerializeU4(mode, 400, &usesignature, 0);
-  SerializeU4(mode, 402, &mustsign, 0);
-  SerializeString(mode, 401, signatureproc, "");
-  SerializeU4(mode, 500, &useencryption, 0);
-  SerializeString(mode, 501, encryptionproc, "");
-  SerializeBlock(mode, 503, &encryptioncert);
-  for (int i = 0; i < WORKFLOW_CUSTOM_FIELDS; ++i) {
-    SerializeString(mode, static_cast<std::uint16_t>(600 + i), customfield[i], "");
-  }
+namespace {
+
+// Tags of the record.
+enum : std::uint16_t {
+  TAG_USEEMAIL = 1,
+  TAG_EMAILADDR = 2,
+  TAG_EMAILRCVR = 3,
+  TAG_EMAILHEAD = 4,
+  TAG_EMAILTEXT = 5,
+  TAG_FLAG6 = 6,
+  TAG_USETRANSPONDER = 100,
+  TAG_PTRANSPONDER = 101,
+  TAG_STRANSPONDER = 102,
+  TAG_FOLLOWUPURL = 105,
+  TAG_FOLLOWUPASK = 106,
+  TAG_PROCESS = 200,
+  TAG_TEXT201 = 201,
+  TAG_TEXT202 = 202,
+  TAG_TREEPLACE = 300,
+  TAG_USESIGNATURE = 400,
+  TAG_SIGNATUREPROC = 401,
+  TAG_MUSTSIGN = 402,
+  TAG_USEENCRYPTION = 500,
+  TAG_ENCRYPTIONPROC = 501,
+  TAG_ENCRYPTIONCERT = 503,
+  TAG_CUSTOMFIELD1 = 600,  // .. 619
+};
+
+using P = Prop<WORKFLOW>;
+
+// The record in file order (tag 6 right after tag 1, 300 before 100).
+constexpr PropertyDesc<WORKFLOW> kProperties[] = {
+    P::U4<&WORKFLOW::useemail>(TAG_USEEMAIL, 0).Child("useemail"),
+    P::U4<&WORKFLOW::flag6>(TAG_FLAG6, 0),
+    P::String<&WORKFLOW::emailaddr>(TAG_EMAILADDR).Child("emailaddr"),
+    P::String<&WORKFLOW::emailrcvr>(TAG_EMAILRCVR).Child("emailrcvr"),
+    P::String<&WORKFLOW::emailhead>(TAG_EMAILHEAD).Child("emailhead"),
+    P::String<&WORKFLOW::emailtext>(TAG_EMAILTEXT).Child("emailtext"),
+    P::String<&WORKFLOW::treeplace>(TAG_TREEPLACE).Child("treeplace"),
+    P::U4<&WORKFLOW::usetransponder>(TAG_USETRANSPONDER, 0).Child("usetransponder"),
+    P::String<&WORKFLOW::ptransponder>(TAG_PTRANSPONDER).Child("ptransponder"),
+    P::String<&WORKFLOW::stransponder>(TAG_STRANSPONDER).Child("stransponder"),
+    P::String<&WORKFLOW::followupurl>(TAG_FOLLOWUPURL),
+    P::U4<&WORKFLOW::followupask>(TAG_FOLLOWUPASK, 0),
+    P::String<&WORKFLOW::process>(TAG_PROCESS).Child("process"),
+    P::String<&WORKFLOW::text201>(TAG_TEXT201),
+    P::String<&WORKFLOW::text202>(TAG_TEXT202),
+    P::U4<&WORKFLOW::usesignature>(TAG_USESIGNATURE, 0).Child("usesignature"),
+    P::U4<&WORKFLOW::mustsign>(TAG_MUSTSIGN, 0),
+    P::String<&WORKFLOW::signatureproc>(TAG_SIGNATUREPROC).Child("signatureproc"),
+    P::U4<&WORKFLOW::useencryption>(TAG_USEENCRYPTION, 0).Child("useencryption"),
+    P::String<&WORKFLOW::encryptionproc>(TAG_ENCRYPTIONPROC).Child("encryptionproc"),
+    P::Block<&WORKFLOW::encryptioncert>(TAG_ENCRYPTIONCERT),  // reading frees the old block
+    P::Strings<&WORKFLOW::customfield>(TAG_CUSTOMFIELD1),
+};
+static_assert(TagsAreUnique(kProperties));
+
+// The export's order: the encryption before the signature.
+constexpr std::uint16_t kXmlOrder[] = {
+    TAG_USEEMAIL,     TAG_EMAILADDR,    TAG_EMAILRCVR,     TAG_EMAILHEAD,     TAG_EMAILTEXT,
+    TAG_TREEPLACE,    TAG_USETRANSPONDER, TAG_PTRANSPONDER, TAG_STRANSPONDER, TAG_PROCESS,
+    TAG_USEENCRYPTION, TAG_USESIGNATURE, TAG_SIGNATUREPROC, TAG_ENCRYPTIONPROC,
+};
+
+}  // namespace
+
+int WORKFLOW::Serialize(RecordCodec& codec) {
+  SerializeProperties<WORKFLOW>(kProperties, *this, codec);
   return 1;
 }
 
-int WORKFLOW::XmlExchange(int mode, XmlChildSink& sink) {
-  sink.ChildU4("useemail", mode, useemail);
-  sink.ChildString("emailaddr", mode, emailaddr);
-  sink.ChildString("emailrcvr", mode, emailrcvr);
-  sink.ChildString("emailhead", mode, emailhead);
-  sink.ChildString("emailtext", mode, emailtext);
-  sink.ChildString("treeplace", mode, treeplace);
-  sink.ChildU4("usetransponder", mode, usetransponder);
-  sink.ChildString("ptransponder", mode, ptransponder);
-  sink.ChildString("stransponder", mode, stransponder);
-  sink.ChildString("process", mode, process);
-  sink.ChildU4("useencryption", mode, useencryption);
-  sink.ChildU4("usesignature", mode, usesignature);
-  sink.ChildString("signatureproc", mode, signatureproc);
-  sink.ChildString("encryptionproc", mode, encryptionproc);
+int WORKFLOW::XmlExchange(int mode, XmlSink& sink) {
+  XmlExchangeProperties<WORKFLOW>(kProperties, *this, mode, sink, kXmlOrder);
   return 1;
 }

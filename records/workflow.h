@@ -22,16 +22,16 @@ class WORKFLOW : public FormRecordC {
   // value; the certificate block is freed.
   void SetDefaults();
 
-  // The properties in file order: 1, 6, 2, 3, 4, 5, 300, 100, 101, 102, 105,
+  // The properties in file order (the record's property table): 1, 6, 2, 3, 4, 5, 300, 100, 101, 102, 105,
   // 106, 200, 201, 202, 400, 402, 401, 500, 501, 503, 600-619. Missing tags
   // read as 0 / empty / no certificate; reading replaces (frees) the old
   // certificate block. Texts longer than their field are cut. Answers 1.
-  int Serialize(int mode) override;
+  int Serialize(RecordCodec& codec) override;
 
   // Mode 0: useemail, emailaddr, emailrcvr, emailhead, emailtext, treeplace,
   // usetransponder, ptransponder, stransponder, process, useencryption,
   // usesignature, signatureproc, encryptionproc as child elements. Answers 1.
-  int XmlExchange(int mode, XmlChildSink& sink);
+  int XmlExchange(int mode, XmlSink& sink);
 
   std::uint32_t usesignature = 0;
   std::uint32_t mustsign = 0;

@@ -21,17 +21,19 @@ class RecordLoadedHandler : public SystemHandler {
  public:
   explicit RecordLoadedHandler(WorkpageTest& test, std::vector<Word>& seen, Word& answer)
       : seen_(seen), answer_(answer) {}
-  Word Receive(Word, Word cmd, Word p1, Word, Word) override {
+  Word Receive(Word, Word cmd, Word p1, Word p2, Word) override {
     if (cmd == CM_TICK) {
       DrainQueue();
       return RC_DONE;
     }
     if (cmd != CM_RECORDLOADED) return RC_UNKNOWN;
     seen_.push_back(p1);
+    RecordCodec codec =
+        RecordCodec::Read(p2 != 0 ? *reinterpret_cast<const InputRecord*>(p2) : RecordCodec::NoRecord());
     switch (p1) {
-      case RECORD_ID_FORMSETUP: g_kernel->formSetup.Serialize(SER_READ); break;
-      case RECORD_ID_FONTCLASS: g_kernel->fontList.Serialize(SER_READ); break;
-      case RECORD_ID_WORKFLOW: g_kernel->workflow.Serialize(SER_READ); break;
+      case RECORD_ID_FORMSETUP: g_kernel->formSetup.Serialize(codec); break;
+      case RECORD_ID_FONTCLASS: g_kernel->fontList.Serialize(codec); break;
+      case RECORD_ID_WORKFLOW: g_kernel->workflow.Serialize(codec); break;
       default: return RC_DONE;
     }
     return answer_;
@@ -52,29 +54,23 @@ Word TestFieldC::Receive(Word, Word cmd, Word, Word, Word) {
   return RC_UNKNOWN;
 }
 
-Word TestFieldC::Serialize(int mode, std::FILE*) {
-  RecordRect rect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom};
-  SerializeRect(mode, 1, &rect);
-  pageRect = {rect.left, rect.top, rect.right, rect.bottom};
-  SerializeS4(mode, 2, &page, 0);
-  SerializeString(mode, 3, name, "");
-  SerializeS4(mode, 4, &type, 0);
-  SerializeU4(mode, 5, &flags, OBJF_PRINT | OBJF_ENABLED);
-  SerializeString(mode, 102, value, "");
-  return 1;
+std::span<const PropertyDesc<TestFieldC>> TestFieldC::PropertyTable() {
+  using P = Prop<TestFieldC>;
+  using C = ObjectProps<TestFieldC>;
+  static constexpr PropertyDesc<TestFieldC> kTable[] = {
+      C::PageRect(),
+      P::S4<&TestFieldC::page>(TAG_OBJECT_PANE, 0).Attr(),
+      C::Name(),
+      P::S4<&TestFieldC::type>(TAG_OBJECT_TYPE, 0),
+      C::Flags(OBJF_PRINT | OBJF_ENABLED),
+      P::String<&TestFieldC::value>(102).Attr(),
+  };
+  static_assert(TagsAreUnique(kTable));
+  return kTable;
 }
 
-Word TestFieldC::XmlExchange(int mode) {
-  XmlExchangeRect(mode, 1, RecordRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom});
-  XmlExchangeS4(mode, 2, page);
-  XmlExchangeString(mode, 3, name);
-  XmlExchangeU4(mode, 5, flags);
-  XmlExchangeString(mode, 102, value);
-  return 1;
-}
-
-void TestFieldC::Init(Word) {
-  Serialize(SER_READ, nullptr);
+void TestFieldC::Init(Word, const InputRecord& record) {
+  ReadProperties(record);
   viewRect = pageRect;
 }
 

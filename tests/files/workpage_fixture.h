@@ -16,17 +16,19 @@
 #include "records/record_blob.h"
 #include "records/record_format.h"
 #include "kernel/form_object.h"
+#include "kernel/object_properties.h"
 #include "kernel/kernel.h"
 #include "tests/support/kernel_fixture.h"
 
 // The field kind of the tests: rect 1, page 2, name 3, type 4, flags 5,
 // value 102 (PROP_S1); CM_GETDATA answers the value as a text handle.
-class TestFieldC : public FormObjectC {
+// Its record is its property table; the export has rect, page ("s4_2"),
+// name, flags and the value as the element's text.
+class TestFieldC : public TableObjectC<TestFieldC> {
  public:
   Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) override;
-  Word Serialize(int mode, std::FILE* stream) override;
-  Word XmlExchange(int mode) override;
-  void Init(Word id) override;
+  void Init(Word id, const InputRecord& record) override;
+  static std::span<const PropertyDesc<TestFieldC>> PropertyTable();
 
   char value[256] = {};
 };

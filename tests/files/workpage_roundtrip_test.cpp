@@ -130,18 +130,18 @@ TEST_F(WorkpageRoundTrip, FontListRecordOfASavedNewFormHoldsTheDefaultList) {
   const SavedRecord& fonts = records[1];
   EXPECT_EQ(fonts.kind, RECORD_ID_FONTCLASS);
   EXPECT_EQ(fonts.count, 3u);
-  ASSERT_TRUE(BeginRecordRead(reinterpret_cast<const std::uint8_t*>(fonts.bytes.data()), fonts.bytes.size()));
+  const InputRecord input(reinterpret_cast<const std::uint8_t*>(fonts.bytes.data()), fonts.bytes.size());
+  ASSERT_TRUE(input.HasRecord());
   PropertyView count, first, second;
-  ASSERT_TRUE(FindPropertyView(1, &count));
+  ASSERT_TRUE(input.FindPropertyView(1, &count));
   EXPECT_EQ(count.type, PROP_S4);
   EXPECT_EQ(LoadRecordS32(count.value), 2);
-  ASSERT_TRUE(FindPropertyView(2, &first));
-  ASSERT_TRUE(FindPropertyView(3, &second));
+  ASSERT_TRUE(input.FindPropertyView(2, &first));
+  ASSERT_TRUE(input.FindPropertyView(3, &second));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data), first.dataSize),
             "'Arial',0,0,0,20,0,0,0,400,0,0,0");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.data), second.dataSize),
             "'Courier New',255,0,0,-12,0,0,0,700,0,1,0");
-  EndRecordRead();
   // The property bytes: tag 1, type S4, the count; then each description.
   const std::string body = fonts.bytes.substr(RECORD_HEADER_SIZE);
   EXPECT_EQ(body.substr(0, 7), std::string("\1\0\3\2\0\0\0", 7));

@@ -162,39 +162,38 @@ TEST(XmlEscaping, EveryByteIsWrittenAsTheTableSays) {
 
 TEST(XmlEncoders, TagsBecomeTheirAttributeNames) {
   XmlElementC element("E", 1);
-  SetXmlCurrentElement(&element);
+  XmlElementSink sink(&element);
   struct Case {
-    void (*encode)(std::uint16_t tag);
+    void (*encode)(XmlSink& sink, std::uint16_t tag);
     std::uint16_t tag;
     const char* name;
   } cases[] = {
-      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 2, "pane"},
-      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 4, "type"},
-      {[](std::uint16_t t) { XmlExchangeU4(0, t, 1); }, 9, "u4_9"},
-      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 7, "font"},
-      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 115, "font1"},
-      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 147, "exclusive"},
-      {[](std::uint16_t t) { XmlExchangeS4(0, t, 1); }, 146, "s4_146"},
-      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 130, "varimp"},
-      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 203, "cmds4"},
-      {[](std::uint16_t t) { XmlExchangeString(0, t, "x"); }, 204, "s1_204"},
-      {[](std::uint16_t t) { XmlExchangeRect(0, t, RecordRect{1, 2, 3, 4}); }, 77, "rect"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeU4(0, t, 1); }, 2, "pane"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeU4(0, t, 1); }, 4, "type"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeU4(0, t, 1); }, 9, "u4_9"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeS4(0, t, 1); }, 7, "font"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeS4(0, t, 1); }, 115, "font1"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeS4(0, t, 1); }, 147, "exclusive"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeS4(0, t, 1); }, 146, "s4_146"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeString(0, t, "x"); }, 130, "varimp"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeString(0, t, "x"); }, 203, "cmds4"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeString(0, t, "x"); }, 204, "s1_204"},
+      {[](XmlSink& s, std::uint16_t t) { s.XmlExchangeRect(0, t, RecordRect{1, 2, 3, 4}); }, 77, "rect"},
   };
   for (const Case& c : cases) {
-    c.encode(c.tag);
+    c.encode(sink, c.tag);
     bool found = false;
     for (XmlAttributeC* a = element.firstAttribute; a; a = a->next) found = found || std::string(a->name) == c.name;
     EXPECT_TRUE(found) << c.name;
   }
   // Other modes write nothing; tag 102 is the text.
-  XmlExchangeS4(1, 500, 1);
-  XmlExchangeString(0, 102, "Text");
+  sink.XmlExchangeS4(1, 500, 1);
+  sink.XmlExchangeString(0, 102, "Text");
   int count = 0;
   for (XmlAttributeC* a = element.firstAttribute; a; a = a->next) ++count;
   EXPECT_EQ(count, 11);
   ASSERT_TRUE(element.text);
   EXPECT_EQ(*element.text, "Text");
-  SetXmlCurrentElement(nullptr);
 }
 
 TEST_F(XmlExport, ExportThatCannotBeWrittenWritesNothingAndSaysNothing) {

@@ -105,21 +105,14 @@ Word ProbeObject::Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) {
   }
 }
 
-Word ProbeObject::Serialize(int mode, std::FILE*) {
-  SerializeRect(mode, 1, &pageRect);
-  auto pane = static_cast<std::uint32_t>(page);
-  SerializeU4(mode, 2, &pane, 0);
-  page = static_cast<std::int32_t>(pane);
-  SerializeString(mode, 3, name, "");
-  auto style = static_cast<std::uint32_t>(type);
-  SerializeU4(mode, 4, &style, 0);
-  type = static_cast<std::int32_t>(style);
-  SerializeU4(mode, 5, &flags, 0);
-  return 1;
+std::span<const PropertyDesc<ProbeObject>> ProbeObject::PropertyTable() {
+  using C = ObjectProps<ProbeObject>;
+  static constexpr PropertyDesc<ProbeObject> kTable[] = {C::PageRect(), C::Pane(), C::Name(), C::Type(), C::Flags()};
+  return kTable;
 }
 
-void ProbeObject::Init(Word) {
-  if (HasInputRecord()) Serialize(SER_READ, nullptr);
+void ProbeObject::Init(Word, const InputRecord& record) {
+  if (record.HasRecord()) ReadProperties(record);
   ZoomRect(&viewRect, &pageRect);
 }
 

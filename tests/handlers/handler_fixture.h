@@ -18,6 +18,7 @@
 
 #include "foundation/words.h"
 #include "kernel/form_object.h"
+#include "kernel/object_properties.h"
 #include "kernel/handler.h"
 #include "platform/draw_types.h"
 #include "platform/library.h"
@@ -37,11 +38,13 @@ std::vector<std::string> JournalOfCommands(std::initializer_list<Word> cmds);
 // in a new global text handle; CM_ZOOM, CM_GETPOS,
 // CM_SETPOS, CM_GETKIND and CM_GETFLAGS behave as every kind's do.
 // onReceive, when set, sees every command first.
-class ProbeObject : public FormObjectC {
+class ProbeObject : public TableObjectC<ProbeObject> {
  public:
   Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) override;
-  Word Serialize(int mode, std::FILE* stream) override;
-  void Init(Word id) override;
+  // Reads the record when there is one (else keeps its fields); zooms.
+  void Init(Word id, const InputRecord& record) override;
+  // The five common properties.
+  static std::span<const PropertyDesc<ProbeObject>> PropertyTable();
 
   Word canFocus = 1;
   Word mandatoryFilled = 1;

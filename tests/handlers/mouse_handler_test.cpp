@@ -46,7 +46,7 @@ class MouseProbe : public FormObjectC {
     if (onReceive) onReceive(cmd);
     return RC_DONE;
   }
-  void Init(Word) override { ZoomRect(&viewRect, &pageRect); }
+  void Init(Word, const InputRecord&) override { ZoomRect(&viewRect, &pageRect); }
 
   std::function<void(Word cmd)> onReceive;
 };

@@ -82,7 +82,7 @@ TEST_F(ObjectSlotTest, AClearInsideARunSendsTheHintBackToId0) {
 // releases a lower slot, both during a run.
 class NestingObject : public RecordingObject {
  public:
-  void Init(Word id) override {
+  void Init(Word id, const InputRecord&) override {
     if (action) action(id);
   }
   static inline std::function<void(Word)> action;

@@ -26,7 +26,7 @@ class ObjectFactoryTest : public KernelBusFixture {
 // A kind whose Init reads its page from "the record": page 7.
 class PagedObject : public RecordingObject {
  public:
-  void Init(Word id) override {
+  void Init(Word id, const InputRecord&) override {
     initId = id;
     page = 7;
   }
@@ -95,12 +95,17 @@ std::vector<std::uint8_t> BuildRecord(std::uint32_t kind, const char* data) {
   return bytes;
 }
 
-// The object made while `bytes` is the current input record.
+// The object made from the record in `bytes`.
 Word CreateWhileReading(const std::vector<std::uint8_t>& bytes, int kind, int page) {
-  EXPECT_TRUE(BeginRecordRead(bytes.data(), bytes.size()));
-  const Word id = CreateObject(kind, page);
-  EndRecordRead();
-  return id;
+  const InputRecord record(bytes.data(), bytes.size());
+  EXPECT_TRUE(record.HasRecord());
+  return CreateObject(kind, page, record);
+}
+
+// Serialize of an object writing its kept record to a stream.
+Word WriteTo(FormObjectC* object, std::FILE* file) {
+  RecordCodec codec = RecordCodec::WriteToStream(file);
+  return object->Serialize(codec);
 }
 
 std::string DataOf(Word id) {
@@ -188,7 +193,7 @@ TEST_F(ObjectFactoryTest, TheDefaultKindWritesItsRecordBackByteForByteWithFlags1
   const Word id = CreateWhileReading(bytes, 21, 0);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, file), 1);
+  EXPECT_EQ(WriteTo(kernel().Object(id), file), 1);
   const std::vector<std::uint8_t> written = StreamBytes(file);
   std::fclose(file);
 
@@ -205,7 +210,7 @@ TEST_F(ObjectFactoryTest, TheDefaultKindWritesItsRecordBackByteForByteWithFlags1
   // The kept body stays plain, so a second save gives the same bytes.
   std::FILE* again = std::tmpfile();
   ASSERT_NE(again, nullptr);
-  kernel().Object(id)->Serialize(SER_WRITE, again);
+  WriteTo(kernel().Object(id), again);
   EXPECT_EQ(StreamBytes(again), expected);
   std::fclose(again);
 }
@@ -216,7 +221,7 @@ TEST_F(ObjectFactoryTest, ADefaultKindWhoseRecordCannotBeWrittenAnswers0) {
   ASSERT_NE(file, nullptr);
   std::FILE* readOnly = fdopen(dup(fileno(file)), "rb");  // fwrite fails on it
   ASSERT_NE(readOnly, nullptr);
-  EXPECT_EQ(kernel().Object(id)->Serialize(SER_WRITE, readOnly), 0);
+  EXPECT_EQ(WriteTo(kernel().Object(id), readOnly), 0);
   std::fclose(readOnly);
   std::fclose(file);
 }
@@ -229,7 +234,7 @@ TEST_F(ObjectFactoryTest, ADefaultKindWrittenAsAnOrdinaryRecordKeepsItsPropertie
   const Word id = CreateWhileReading(bytes, 21, 0);
   SendCommand(0, id, CM_SETFLAGS, 0, 0, 0);
   FormObjectC* object = kernel().Object(id);
-  const SerializeFn serialize = [object](int mode) { object->Serialize(mode, nullptr); };
+  const SerializeFn serialize = [object](RecordCodec& codec) { object->Serialize(codec); };
   std::vector<std::uint8_t> record(bytes.size());
   ASSERT_EQ(EncodeRecord(21, 0, serialize, record.data(), record.size()), bytes.size());
   EXPECT_EQ(record, bytes);
@@ -238,7 +243,7 @@ TEST_F(ObjectFactoryTest, ADefaultKindWrittenAsAnOrdinaryRecordKeepsItsPropertie
   const Word empty = CreateObject(22, 0);
   FormObjectC* bare = kernel().Object(empty);
   std::vector<std::uint8_t> small(RECORD_HEADER_SIZE);
-  EXPECT_EQ(EncodeRecord(22, 0, [bare](int mode) { bare->Serialize(mode, nullptr); }, small.data(),
+  EXPECT_EQ(EncodeRecord(22, 0, [bare](RecordCodec& codec) { bare->Serialize(codec); }, small.data(),
                          small.size()),
             RECORD_HEADER_SIZE);
 }

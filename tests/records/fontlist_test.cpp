@@ -18,19 +18,21 @@ using namespace records_fixture;
 namespace {
 
 std::vector<std::uint8_t> Write(FONTCLASS& list) {
-  const SerializeFn serialize = [&](int m) { list.Serialize(m); };
+  const SerializeFn serialize = [&](RecordCodec& c) { list.Serialize(c); };
   std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
   if (EncodeRecord(RECORD_ID_FONTCLASS, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
   return out;
 }
 
 bool Read(FONTCLASS& list, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](int m) { list.Serialize(m); });
+  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { list.Serialize(c); });
 }
 
-class ChildRecorder : public XmlChildSink {
+class ChildRecorder : public XmlSink {
  public:
   void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
+  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
+  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
   std::vector<std::pair<std::string, std::string>> children;
 };
 
@@ -236,6 +238,14 @@ TEST_F(FontListTest, AMissingOrRefusedFileKeepsThePreviousList) {
   EXPECT_EQ(list.count, 1);
   EXPECT_STREQ(list.descriptions[0], "'Arial',0,0,0,20,0,0,0,400,0,0,0");
   EXPECT_FALSE(slots.fonts[0].font) << "the built fonts are deleted before the file is read";
+  // A list beside the program folder, in the test's own folder, that a
+  // reader taking "../" would find.
+  {
+    std::FILE* outside = std::fopen(OutsidePathOf("Quoll.fo").c_str(), "wb");
+    ASSERT_NE(outside, nullptr);
+    std::fputs("'Outside',0,0,0,1,0,0,0,400,0,0,0\r\n'Two',0,0,0,1,0,0,0,400,0,0,0\r\n", outside);
+    std::fclose(outside);
+  }
   for (const char* refused : {"../Quoll.fo", "/etc/passwd", "C:\\Quoll.fo", ""}) {
     EXPECT_EQ(list.LoadFile(refused), 1);
     EXPECT_EQ(list.count, 1) << refused;
@@ -253,7 +263,7 @@ TEST_F(FontListTest, SaveFileWritesOneDescriptionPerLineAndLoadsBack) {
   EXPECT_EQ(back.count, 2);
   EXPECT_STREQ(back.descriptions[1], list.descriptions[1]);
   EXPECT_EQ(list.SaveFile("../outside.fo"), 1);
-  EXPECT_FALSE(std::filesystem::exists(Folder() + "/../outside.fo"));
+  EXPECT_FALSE(std::filesystem::exists(OutsidePathOf("outside.fo"))) << "nothing written beside the program folder";
 }
 
 TEST_F(FontListTest, TheRecordHoldsTheCountAndOneTextPerDescription) {

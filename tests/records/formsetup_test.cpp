@@ -17,19 +17,21 @@ using namespace records_fixture;
 namespace {
 
 std::vector<std::uint8_t> Write(FORMSETUP& setup) {
-  const SerializeFn serialize = [&](int m) { setup.Serialize(m); };
+  const SerializeFn serialize = [&](RecordCodec& c) { setup.Serialize(c); };
   std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
   if (EncodeRecord(RECORD_ID_FORMSETUP, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
   return out;
 }
 
 bool Read(FORMSETUP& setup, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](int m) { setup.Serialize(m); });
+  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { setup.Serialize(c); });
 }
 
-class ChildRecorder : public XmlChildSink {
+class ChildRecorder : public XmlSink {
  public:
   void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
+  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
+  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
   std::vector<std::pair<std::string, std::string>> children;
 };
 

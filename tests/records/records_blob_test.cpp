@@ -322,13 +322,12 @@ TEST_F(RecordBlobTest, LoadFileOfAMissingFileAnswers0) {
   EXPECT_EQ(chain.bodySize, 0u);
 }
 
-TEST_F(RecordBlobTest, ReadRawRecordCopiesTheCurrentInputRecord) {
+TEST_F(RecordBlobTest, ReadRawRecordCopiesTheInputRecord) {
   const std::vector<std::uint8_t> record = ObjectRecord(21, "Raw");
   RecordBlob blob;
-  EXPECT_EQ(ReadRawRecord(blob), 0) << "no current input record";
-  ASSERT_TRUE(BeginRecordRead(record.data(), record.size()));
-  ASSERT_EQ(ReadRawRecord(blob), 1);
-  EndRecordRead();
+  EXPECT_EQ(ReadRawRecord(InputRecord(), blob), 0) << "no input record";
+  const InputRecord input(record.data(), record.size());
+  ASSERT_EQ(ReadRawRecord(input, blob), 1);
   EXPECT_EQ(blob.header.kind, 21u);
   EXPECT_EQ(blob.header.count, 4u);
   EXPECT_EQ(blob.bodySize, record.size() - 32);

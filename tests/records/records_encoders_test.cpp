@@ -1,4 +1,4 @@
-// The property encoders and the current-record state: the stored bytes of
+// The record codec's encoders and input records: the stored bytes of
 // each property type, measure/write/read round trips, defaults of absent
 // tags, and the bounds every reader keeps.
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> BodyOf(const std::vector<std::uint8_t>& record) {
 
 struct StoredCase {
   const char* name;
-  std::function<void(int mode)> serialize;
+  SerializeFn serialize;
   std::vector<std::uint8_t> expected;
 };
 
@@ -68,18 +68,18 @@ TEST(RecordEncoders, EachPropertyTypeIsStoredAsTheFormatLaysItOut) {
   static TextHandle empty = MakeText("");
   static MemBlock block = MakeBlock(std::string("\x01\x00\x02", 3));
   const StoredCase cases[] = {
-      {"u2", [](int m) { std::uint16_t v = 0xBEEF; SerializeU2(m, 9, &v, 0); }, PropertyBytes::U2(9, 0xBEEF)},
-      {"u4", [](int m) { std::uint32_t v = 0x01020304; SerializeU4(m, 500, &v, 0); }, PropertyBytes::U4(500, 0x01020304)},
-      {"s4", [](int m) { std::int32_t v = -2; SerializeS4(m, 7, &v, 0); }, PropertyBytes::S4(7, -2)},
-      {"s1", [](int m) { char t[8] = "abc"; SerializeString(m, 3, t, ""); }, PropertyBytes::S1(3, "abc")},
-      {"text", [](int m) { TextHandle h = abc; SerializeText(m, 102, &h); }, PropertyBytes::Blob(102, std::string("abc\0", 4))},
-      {"empty text", [](int m) { TextHandle h = empty; SerializeText(m, 102, &h); }, PropertyBytes::Blob(102, std::string("\0", 1))},
-      {"no text", [](int m) { TextHandle h = 0; SerializeText(m, 102, &h); }, PropertyBytes::Blob(102, "")},
-      {"block", [](int m) { MemBlock b = block; SerializeBlock(m, 6, &b); }, PropertyBytes::Blob(6, std::string("\x01\x00\x02", 3))},
-      {"no block", [](int m) { MemBlock b = 0; SerializeBlock(m, 6, &b); }, PropertyBytes::Blob(6, "")},
-      {"rect", [](int m) { RecordRect r{10, 20, 110, 220}; SerializeRect(m, 1, &r); },
+      {"u2", [](RecordCodec& c) { std::uint16_t v = 0xBEEF; c.U2(9, v, 0); }, PropertyBytes::U2(9, 0xBEEF)},
+      {"u4", [](RecordCodec& c) { std::uint32_t v = 0x01020304; c.U4(500, v, 0); }, PropertyBytes::U4(500, 0x01020304)},
+      {"s4", [](RecordCodec& c) { std::int32_t v = -2; c.S4(7, v, 0); }, PropertyBytes::S4(7, -2)},
+      {"s1", [](RecordCodec& c) { char t[8] = "abc"; c.String(3, t, ""); }, PropertyBytes::S1(3, "abc")},
+      {"text", [](RecordCodec& c) { TextHandle h = abc; c.Text(102, h); }, PropertyBytes::Blob(102, std::string("abc\0", 4))},
+      {"empty text", [](RecordCodec& c) { TextHandle h = empty; c.Text(102, h); }, PropertyBytes::Blob(102, std::string("\0", 1))},
+      {"no text", [](RecordCodec& c) { TextHandle h = 0; c.Text(102, h); }, PropertyBytes::Blob(102, "")},
+      {"block", [](RecordCodec& c) { MemBlock b = block; c.Block(6, b); }, PropertyBytes::Blob(6, std::string("\x01\x00\x02", 3))},
+      {"no block", [](RecordCodec& c) { MemBlock b = 0; c.Block(6, b); }, PropertyBytes::Blob(6, "")},
+      {"rect", [](RecordCodec& c) { RecordRect r{10, 20, 110, 220}; c.Rect(1, r); },
        Concat({{1, 0, PROP_RECT}, {10, 0, 0, 0}, {110, 0, 0, 0}, {20, 0, 0, 0}, {220, 0, 0, 0}})},
-      {"bytes", [](int m) { std::uint8_t b[5] = {'a', 0, 'b', 0, 0}; SerializeBytes(m, 50, b, 4, nullptr); },
+      {"bytes", [](RecordCodec& c) { std::uint8_t b[5] = {'a', 0, 'b', 0, 0}; c.Bytes(50, b, 4, nullptr); },
        PropertyBytes::S1(50, std::string("a\0b\0", 4))},
   };
   for (const StoredCase& c : cases) {
@@ -93,7 +93,7 @@ TEST(RecordEncoders, EachPropertyTypeIsStoredAsTheFormatLaysItOut) {
 }
 
 TEST(RecordEncoders, ARecordWithoutPropertiesIsItsHeaderAlone) {
-  const std::vector<std::uint8_t> record = Encode([](int) {});
+  const std::vector<std::uint8_t> record = Encode([](RecordCodec&) {});
   ASSERT_EQ(record.size(), 32u);
   EXPECT_EQ(std::string(record.begin(), record.begin() + 4), "HBZO");
   EXPECT_EQ(GetU32(record, 12), 4u);
@@ -114,16 +114,16 @@ struct Fields {
   TextHandle handle = 0;
   MemBlock block = 0;
 
-  void Serialize(int mode) {
-    SerializeU2(mode, 10, &u2, 11);
-    SerializeU4(mode, 20, &u4, 21);
-    SerializeS4(mode, 30, &s4, -31);
-    SerializeRect(mode, 40, &rect);
-    SerializeString(mode, 50, text, "default");
+  void Serialize(RecordCodec& codec) {
+    codec.U2(10, u2, 11);
+    codec.U4(20, u4, 21);
+    codec.S4(30, s4, -31);
+    codec.Rect(40, rect);
+    codec.String(50, text, "default");
     static const std::uint8_t defaults[4] = {'d', 'e', 'f', 0};
-    SerializeBytes(mode, 60, bytes, 4, defaults);
-    SerializeText(mode, 70, &handle);
-    SerializeBlock(mode, 80, &block);
+    codec.Bytes(60, bytes, 4, defaults);
+    codec.Text(70, handle);
+    codec.Block(80, block);
   }
 };
 
@@ -137,7 +137,7 @@ TEST(RecordEncoders, EveryTypeRoundTripsThroughMeasureWriteAndRead) {
   std::memcpy(in.bytes, "\xFF\x00\x01\x02", 4);
   in.handle = MakeText("two\r\nlines");
   in.block = MakeBlock(std::string("\0\1\2\3\4", 5));
-  const std::vector<std::uint8_t> record = Encode([&](int m) { in.Serialize(m); });
+  const std::vector<std::uint8_t> record = Encode([&](RecordCodec& c) { in.Serialize(c); });
   ASSERT_FALSE(record.empty());
 
   Fields out;
@@ -145,7 +145,7 @@ TEST(RecordEncoders, EveryTypeRoundTripsThroughMeasureWriteAndRead) {
   out.block = MakeBlock("old");
   const TextHandle oldHandle = out.handle;
   const MemBlock oldBlock = out.block;
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { out.Serialize(m); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { out.Serialize(c); }));
   EXPECT_EQ(out.u2, in.u2);
   EXPECT_EQ(out.u4, in.u4);
   EXPECT_EQ(out.s4, in.s4);
@@ -160,7 +160,6 @@ TEST(RecordEncoders, EveryTypeRoundTripsThroughMeasureWriteAndRead) {
   EXPECT_EQ(BlockBytes(out.block), std::string("\0\1\2\3\4", 5));
   EXPECT_FALSE(GmIsValid(oldHandle, HandleKind::Text));
   EXPECT_EQ(MemBlockSize(oldBlock), 0u);
-  EXPECT_FALSE(HasInputRecord());
 }
 
 TEST(RecordEncoders, AbsentTagsGiveTheDefaultsTheOwnerPasses) {
@@ -169,7 +168,7 @@ TEST(RecordEncoders, AbsentTagsGiveTheDefaultsTheOwnerPasses) {
   out.rect = {1, 2, 3, 4};
   out.handle = MakeText("kept?");
   out.block = MakeBlock("kept?");
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { out.Serialize(m); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { out.Serialize(c); }));
   EXPECT_EQ(out.u2, 11);
   EXPECT_EQ(out.u4, 21u);
   EXPECT_EQ(out.s4, -31);
@@ -184,14 +183,14 @@ TEST(RecordEncoders, AbsentTagsGiveTheDefaultsTheOwnerPasses) {
 TEST(RecordEncoders, NoTextHandleReadsBackAsNoHandleAndAnEmptyTextAsAnEmptyText) {
   TextHandle none = 0;
   TextHandle empty = MakeText("");
-  const std::vector<std::uint8_t> record = Encode([&](int m) {
-    SerializeText(m, 1, &none);
-    SerializeText(m, 2, &empty);
+  const std::vector<std::uint8_t> record = Encode([&](RecordCodec& c) {
+    c.Text(1, none);
+    c.Text(2, empty);
   });
   TextHandle a = MakeText("x"), b = 0;
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) {
-    SerializeText(m, 1, &a);
-    SerializeText(m, 2, &b);
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) {
+    c.Text(1, a);
+    c.Text(2, b);
   }));
   EXPECT_EQ(a, 0u);
   ASSERT_NE(b, 0u);
@@ -201,23 +200,23 @@ TEST(RecordEncoders, NoTextHandleReadsBackAsNoHandleAndAnEmptyTextAsAnEmptyText)
 TEST(RecordEncoders, TheFirstOfTwoPropertiesWithTheSameTagIsRead) {
   const auto record = RecordBuilder(4).U4(7, 1).U4(7, 2).Bytes();
   std::uint32_t v = 0;
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeU4(m, 7, &v, 0); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.U4(7, v, 0); }));
   EXPECT_EQ(v, 1u);
 }
 
 TEST(RecordEncoders, APropertyOfAnUnknownTypeHidesEveryPropertyAfterIt) {
   const auto record = RecordBuilder(4).U4(1, 10).Raw({2, 0, 7, 0, 0, 0, 0}).U4(3, 30).Bytes();
-  ASSERT_TRUE(BeginRecordRead(record.data(), record.size()));
-  EXPECT_NE(FindProperty(1), nullptr);
-  EXPECT_EQ(FindProperty(2), nullptr);
-  EXPECT_EQ(FindProperty(3), nullptr);
-  EndRecordRead();
+  const InputRecord input(record.data(), record.size());
+  ASSERT_TRUE(input.HasRecord());
+  EXPECT_NE(input.FindProperty(1), nullptr);
+  EXPECT_EQ(input.FindProperty(2), nullptr);
+  EXPECT_EQ(input.FindProperty(3), nullptr);
 }
 
 TEST(RecordEncoders, APropertyOfTheTagWithAnotherTypeCountsAsAbsent) {
   const auto record = RecordBuilder(4).S1(5, "text").Bytes();
   std::uint32_t v = 77;
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeU4(m, 5, &v, 9); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.U4(5, v, 9); }));
   EXPECT_EQ(v, 9u);
 }
 
@@ -227,14 +226,14 @@ TEST(RecordEncoders, AStoredTextLongerThanItsFieldIsCutToTheField) {
   const auto record = RecordBuilder(4).S1(3, std::string(300, 'x')).Bytes();
   char field[8];
   std::memset(field, '#', sizeof field);
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeString(m, 3, field, ""); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.String(3, field, ""); }));
   EXPECT_STREQ(field, "xxxxxxx");
 }
 
 TEST(RecordEncoders, ADefaultLongerThanItsFieldIsCutToTheField) {
   const auto record = RecordBuilder(4).Bytes();
   char field[4];
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeString(m, 3, field, "abcdef"); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.String(3, field, "abcdef"); }));
   EXPECT_STREQ(field, "abc");
 }
 
@@ -242,14 +241,14 @@ TEST(RecordEncoders, StoredBytesBeyondTheBufferAreCutAndTerminated) {
   const auto record = RecordBuilder(4).S1(50, "0123456789").Bytes();
   std::uint8_t buffer[5];
   std::memset(buffer, '#', sizeof buffer);
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeBytes(m, 50, buffer, 4, nullptr); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.Bytes(50, buffer, 4, nullptr); }));
   EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "0123");
 }
 
 TEST(RecordEncoders, AStoredTextWithoutItsEndMarkReadsBackTerminated) {
   const auto record = RecordBuilder(4).Blob(102, "abc").Bytes();  // no NUL stored
   TextHandle h = 0;
-  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](int m) { SerializeText(m, 102, &h); }));
+  ASSERT_TRUE(DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { c.Text(102, h); }));
   ASSERT_NE(h, 0u);
   EXPECT_EQ(TextOf(h), "abc");
   EXPECT_EQ(GmSize(h, HandleKind::Text), 4u);
@@ -260,7 +259,7 @@ TEST(RecordEncoders, AStoredTextWithoutItsEndMarkReadsBackTerminated) {
 struct Corruption {
   const char* name;
   std::vector<std::uint8_t> record;
-  bool accepted;  // BeginRecordRead takes the record
+  bool accepted;  // InputRecord takes the record
 };
 
 TEST(RecordEncoders, CorruptRecordsAreRefusedOrReadWithinTheirBounds) {
@@ -283,46 +282,46 @@ TEST(RecordEncoders, CorruptRecordsAreRefusedOrReadWithinTheirBounds) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> exact(c.record);
     exact.shrink_to_fit();
-    ASSERT_EQ(BeginRecordRead(exact.data(), exact.size()), c.accepted);
+    const InputRecord input(exact.data(), exact.size());
+    ASSERT_EQ(input.HasRecord(), c.accepted);
     if (!c.accepted) {
-      EXPECT_FALSE(HasInputRecord());
-      EXPECT_EQ(FindProperty(7), nullptr);
+      EXPECT_EQ(input.FindProperty(7), nullptr);
       continue;
     }
+    RecordCodec codec = RecordCodec::Read(input);
     // Every encoder reads the broken property as absent.
     std::uint32_t u4 = 5;
     char text[16] = "unchanged";
     TextHandle handle = 0;
     MemBlock block = 0;
     RecordRect rect{1, 1, 1, 1};
-    SerializeU4(SER_READ, 7, &u4, 5);
-    SerializeString(SER_READ, 7, text, "default");
-    SerializeText(SER_READ, 7, &handle);
-    SerializeBlock(SER_READ, 7, &block);
-    SerializeRect(SER_READ, 7, &rect);
+    codec.U4(7, u4, 5);
+    codec.String(7, text, "default");
+    codec.Text(7, handle);
+    codec.Block(7, block);
+    codec.Rect(7, rect);
     EXPECT_EQ(u4, 5u);
     EXPECT_STREQ(text, "default");
     EXPECT_EQ(handle, 0u);
     EXPECT_EQ(block, 0u);
     EXPECT_EQ(rect.left, 1);
-    EXPECT_EQ(FindProperty(9999), nullptr);
-    EndRecordRead();
+    EXPECT_EQ(input.FindProperty(9999), nullptr);
   }
 }
 
 TEST(RecordEncoders, TheWriterRefusesABufferSmallerThanTheRecord) {
   std::vector<std::uint8_t> small(40);
-  const SerializeFn serialize = [](int m) { char t[] = "a longer text"; SerializeString(m, 3, t, ""); };
+  const SerializeFn serialize = [](RecordCodec& c) { char t[] = "a longer text"; c.String(3, t, ""); };
   EXPECT_EQ(EncodeRecord(4, 0, serialize, small.data(), small.size()), 0u);
 }
 
 TEST(RecordEncoders, TheWriterRefusesAPassThatWritesOtherThanItMeasured) {
   // A field that changes between the passes (a bug of the owner) must not
   // produce a record whose header disagrees with its body.
-  const SerializeFn changing = [](int m) {
+  const SerializeFn changing = [](RecordCodec& c) {
     char t[8] = "ab";
-    if (m == SER_WRITE) std::strcpy(t, "abcd");
-    SerializeString(m, 3, t, "");
+    if (c.Writing()) std::strcpy(t, "abcd");
+    c.String(3, t, "");
   };
   std::vector<std::uint8_t> buffer(64);
   EXPECT_EQ(EncodeRecord(4, 0, changing, buffer.data(), buffer.size()), 0u);
@@ -331,9 +330,9 @@ TEST(RecordEncoders, TheWriterRefusesAPassThatWritesOtherThanItMeasured) {
 TEST(RecordEncoders, AScrambledRecordReadsBackAfterUnscrambling) {
   char name[16] = "Feld1";
   std::uint32_t flags = 0x40;
-  const SerializeFn serialize = [&](int m) {
-    SerializeString(m, 3, name, "");
-    SerializeU4(m, 5, &flags, 0);
+  const SerializeFn serialize = [&](RecordCodec& c) {
+    c.String(3, name, "");
+    c.U4(5, flags, 0);
   };
   std::vector<std::uint8_t> record = Encode(serialize, RECORD_FLAG_SCRAMBLED);
   ASSERT_FALSE(record.empty());
@@ -346,4 +345,130 @@ TEST(RecordEncoders, AScrambledRecordReadsBackAfterUnscrambling) {
   ASSERT_TRUE(DecodeRecord(record.data(), record.size(), serialize));
   EXPECT_STREQ(name, "Feld1");
   EXPECT_EQ(flags, 0x40u);
+}
+
+// A property whose stored length runs exactly one byte past the end of its
+// record is refused, even when the buffer goes on behind the record (as the
+// next record of a file does): the reader keeps to the header's size. The
+// same record one byte longer reads the property, so the case sits on the
+// boundary.
+TEST(RecordEncoders, APropertyOneBytePastItsRecordIsRefusedWhileTheBufferGoesOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> property;
+    std::function<bool(RecordCodec&)> readsIt;  // true when the value was taken
+  };
+  const std::vector<Case> cases = {
+      {"text", PropertyBytes::S1(7, "abc"),
+       [](RecordCodec& c) { char t[8]; c.String(7, t, "dflt"); return std::string(t) == "abc"; }},
+      {"blob", PropertyBytes::Blob(7, std::string("ab\0", 3)),
+       [](RecordCodec& c) { TextHandle h = 0; c.Text(7, h); const bool got = h != 0; if (h) GmFree(h, HandleKind::Text); return got; }},
+      {"u4", PropertyBytes::U4(7, 42), [](RecordCodec& c) { std::uint32_t v = 0; c.U4(7, v, 9); return v == 42; }},
+      {"s4", PropertyBytes::S4(7, -42), [](RecordCodec& c) { std::int32_t v = 0; c.S4(7, v, 9); return v == -42; }},
+      {"u2", PropertyBytes::U2(7, 42), [](RecordCodec& c) { std::uint16_t v = 0; c.U2(7, v, 9); return v == 42; }},
+      {"rect", PropertyBytes::Rect(7, 1, 2, 3, 4),
+       [](RecordCodec& c) { RecordRect r{}; c.Rect(7, r); return r.bottom == 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto full = RecordBuilder(4).U4(1, 5).Raw(c.property).Bytes();
+    // Behind the record: the bytes of a following record.
+    std::vector<std::uint8_t> buffer = Concat({full, RecordBuilder(4).U4(7, 1).Bytes()});
+    const auto size = static_cast<std::uint32_t>(full.size());
+    for (const auto& [recordSize, expected] : {std::pair{size, true}, std::pair{size - 1, false}}) {
+      buffer[16] = static_cast<std::uint8_t>(recordSize);  // header size, little-endian (< 256)
+      const InputRecord input(buffer.data(), buffer.size());
+      ASSERT_TRUE(input.HasRecord());
+      RecordCodec codec = RecordCodec::Read(input);
+      EXPECT_EQ(c.readsIt(codec), expected) << "record size " << recordSize;
+      std::uint32_t before = 0;
+      codec.U4(1, before, 0);
+      EXPECT_EQ(before, 5u) << "the properties before it are still read";
+    }
+  }
+}
+
+TEST(RecordEncoders, ALookupFindsTheFirstOfATagWhateverOrderTheTagsAreStoredIn) {
+  // More than a handful of properties, stored in descending tag order, with
+  // repeats: the index must keep stored order within a tag.
+  RecordBuilder builder(4);
+  for (int tag = 40; tag >= 1; --tag) builder.U4(static_cast<std::uint16_t>(tag), static_cast<std::uint32_t>(tag));
+  builder.U4(20, 999).U4(1, 999);
+  const auto record = builder.Bytes();
+  const InputRecord input(record.data(), record.size());
+  RecordCodec codec = RecordCodec::Read(input);
+  for (std::uint16_t tag = 1; tag <= 40; ++tag) {
+    std::uint32_t v = 0;
+    codec.U4(tag, v, 0);
+    EXPECT_EQ(v, tag);
+  }
+}
+
+TEST(RecordEncoders, ARecordWithMorePropertiesThanTheIndexHoldsIsStillRead) {
+  RecordBuilder builder(4);
+  for (int tag = 0; tag < 300; ++tag) builder.U4(static_cast<std::uint16_t>(tag), static_cast<std::uint32_t>(tag * 2));
+  builder.U4(7, 1);  // a second tag 7: the first wins
+  const auto record = builder.Bytes();
+  const InputRecord input(record.data(), record.size());
+  RecordCodec codec = RecordCodec::Read(input);
+  for (std::uint16_t tag : {0, 7, 150, 299}) {
+    std::uint32_t v = 1;
+    codec.U4(tag, v, 0);
+    EXPECT_EQ(v, tag * 2u);
+  }
+  std::uint32_t absent = 1;
+  codec.U4(300, absent, 77);
+  EXPECT_EQ(absent, 77u);
+}
+
+// ---- one codec per record operation ---------------------------------------------
+
+// An owner that reads another record in the middle of its own (as a kind
+// that looks at another object, or copies one, while it loads) works on a
+// codec of its own: the outer record is not reset and reads on.
+TEST(RecordEncoders, ARecordReadInsideAnotherReadLeavesTheOuterRecordIntact) {
+  const auto outer = RecordBuilder(4).U4(1, 11).S1(2, "outer").U4(3, 33).Bytes();
+  const auto inner = RecordBuilder(5).U4(1, 99).S1(2, "inner").Bytes();
+  std::uint32_t first = 0, last = 0, innerFirst = 0;
+  char text[16] = {}, innerText[16] = {};
+  ASSERT_TRUE(DecodeRecord(outer.data(), outer.size(), [&](RecordCodec& c) {
+    c.U4(1, first, 0);
+    EXPECT_TRUE(DecodeRecord(inner.data(), inner.size(), [&](RecordCodec& in) {
+      in.U4(1, innerFirst, 0);
+      in.String(2, innerText, "");
+    }));
+    c.String(2, text, "");
+    c.U4(3, last, 0);
+  }));
+  EXPECT_EQ(first, 11u);
+  EXPECT_STREQ(text, "outer");
+  EXPECT_EQ(last, 33u);
+  EXPECT_EQ(innerFirst, 99u);
+  EXPECT_STREQ(innerText, "inner");
+}
+
+TEST(RecordEncoders, ARecordWrittenInsideAnotherWriteLeavesTheOuterRecordIntact) {
+  std::uint32_t a = 1, b = 2;
+  char name[8] = "x";
+  std::vector<std::uint8_t> nested;
+  const SerializeFn serialize = [&](RecordCodec& c) {
+    c.U4(1, a, 0);
+    // Another record measured and built while this one is measured or written.
+    nested = Encode([&](RecordCodec& n) { n.String(3, name, ""); n.U4(4, b, 0); });
+    c.U4(2, b, 0);
+  };
+  const auto record = Encode(serialize);
+  EXPECT_EQ(BodyOf(record), RecordBuilder(4).U4(1, 1).U4(2, 2).Body());
+  EXPECT_EQ(BodyOf(nested), RecordBuilder(4).S1(3, "x").U4(4, 2).Body());
+}
+
+TEST(RecordEncoders, ACodecWithoutARecordGivesEveryDefault) {
+  RecordCodec codec = RecordCodec::Read(RecordCodec::NoRecord());
+  std::uint32_t v = 1;
+  char t[8] = "keep";
+  codec.U4(1, v, 5);
+  codec.String(2, t, "dflt");
+  EXPECT_EQ(v, 5u);
+  EXPECT_STREQ(t, "dflt");
+  EXPECT_FALSE(codec.Input().HasRecord());
 }

@@ -196,14 +196,20 @@ inline std::vector<std::uint16_t> TagsOf(const std::vector<std::uint8_t>& record
   return tags;
 }
 
-// A fresh temporary folder, the headless platform over it (program folder
-// and current directory), removed at the end.
+// A fresh temporary folder of the test's own with the program folder
+// "program" inside it, and the headless platform over the program folder
+// (program folder and current directory); removed at the end. A file just
+// outside the program folder ("../name") is still inside the test's own
+// folder (OutsidePathOf), so a test that checks such a file was not written
+// looks at no folder another test shares.
 class RecordsTest : public ::testing::Test {
  protected:
-  RecordsTest() : platform_(folder_.Path()) {}
+  RecordsTest() : program_(MakeProgramFolder(folder_)), platform_(program_) {}
 
-  const std::string& Folder() const { return folder_.Path(); }
-  std::string PathOf(const std::string& name) const { return folder_.PathOf(name); }
+  const std::string& Folder() const { return program_; }
+  std::string PathOf(const std::string& name) const { return program_ + "/" + name; }
+  // name in the test's own folder, beside the program folder ("../name").
+  std::string OutsidePathOf(const std::string& name) const { return folder_.PathOf(name); }
 
   void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::FILE* f = std::fopen(PathOf(name).c_str(), "wb");
@@ -236,7 +242,14 @@ class RecordsTest : public ::testing::Test {
   HeadlessPlatform& Platform() { return platform_; }
 
  private:
+  static std::string MakeProgramFolder(const TempProgramFolder& folder) {
+    const std::string path = folder.PathOf("program");
+    std::filesystem::create_directory(path);
+    return path;
+  }
+
   TempProgramFolder folder_;
+  std::string program_;
   HeadlessPlatform platform_;
 };
 

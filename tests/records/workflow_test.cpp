@@ -18,19 +18,21 @@ using namespace records_fixture;
 namespace {
 
 std::vector<std::uint8_t> Write(WORKFLOW& workflow) {
-  const SerializeFn serialize = [&](int m) { workflow.Serialize(m); };
+  const SerializeFn serialize = [&](RecordCodec& c) { workflow.Serialize(c); };
   std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
   if (EncodeRecord(RECORD_ID_WORKFLOW, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
   return out;
 }
 
 bool Read(WORKFLOW& workflow, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](int m) { workflow.Serialize(m); });
+  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { workflow.Serialize(c); });
 }
 
-class ChildRecorder : public XmlChildSink {
+class ChildRecorder : public XmlSink {
  public:
   void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
+  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
+  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
   std::vector<std::pair<std::string, std::string>> children;
 };
 
