@@ -17,6 +17,9 @@ HeadlessPlatform::HeadlessPlatform(const std::string& programFolder, bool change
     : previousUi_(SetUi(&ui)),
       previousDialogs_(SetFileDialogs(&fileDialogs)),
       previousClock_(SetClock(&clock)),
+      previousPasswords_(SetPasswordPrompt(&passwords)),
+      previousInfoBox_(SetInfoBox(&infoBox)),
+      previousDesktop_(SetDesktop(&desktop)),
       previousFolder_(ProgramFolder()),
       previousCwd_(CurrentDirectory()) {
   SetProgramFolder(programFolder);
@@ -30,6 +33,9 @@ HeadlessPlatform::~HeadlessPlatform() {
   }
   SetTempFolder(previousTemp_);
   SetProgramFolder(previousFolder_);
+  SetDesktop(previousDesktop_);
+  SetInfoBox(previousInfoBox_);
+  SetPasswordPrompt(previousPasswords_);
   SetClock(previousClock_);
   SetFileDialogs(previousDialogs_);
   SetUi(previousUi_);

@@ -1,7 +1,7 @@
 #pragma once
 // Puts the whole platform into its headless form for a test: the message-box
-// recorder, the file-dialog recorder and a manual clock become the current
-// services, the program folder and the temporary folder become the given
+// recorder, the file-dialog recorder, a manual clock, the password, info-box
+// and desktop recorders become the current services, the program folder and the temporary folder become the given
 // folder (so that parallel test processes never share a temporary file), and
 // a headless view is at hand for a kernel. The destructor puts the previous
 // services, folders and current directory back.
@@ -12,8 +12,11 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/file_dialog.h"
 #include "platform/headless_view.h"
+#include "platform/info_box.h"
+#include "platform/password_prompt.h"
 #include "platform/user_interface.h"
 
 class HeadlessPlatform {
@@ -29,11 +32,17 @@ class HeadlessPlatform {
   RecordingFileDialogs fileDialogs;
   ManualClock clock;
   HeadlessView view;
+  RecordingPasswordPrompt passwords;
+  RecordingInfoBox infoBox;
+  RecordingDesktop desktop;
 
  private:
   UserInterface* previousUi_;
   FileDialogs* previousDialogs_;
   Clock* previousClock_;
+  PasswordPrompt* previousPasswords_;
+  InfoBox* previousInfoBox_;
+  Desktop* previousDesktop_;
   std::string previousFolder_;
   std::string previousTemp_;
   std::string previousCwd_;
