@@ -47,6 +47,8 @@ int QtUserInterface::MessageBox(const ViewWindow* owner, std::string_view text, 
   RunOnUiThread([&] {
     QMessageBox box(QtIconOf(style), QStringFromCp1252(caption), QStringFromCp1252(text), QMessageBox::NoButton,
                     DialogParentFor(owner));
+    // Form and script texts are plain text, never markup.
+    box.setTextFormat(Qt::PlainText);
     std::vector<int> answers = MessageBoxButtons(style);
     std::vector<QAbstractButton*> buttons;
     for (int a : answers) buttons.push_back(box.addButton(QtButtonOf(a)));
