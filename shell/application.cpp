@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
@@ -123,7 +124,14 @@ int RunApplication(int argc, char** argv) {
       QUOLL_TRACE("Behind Open DocumentFile");
     }
 
-    if (!line.hidden) frame.showMaximized();
+    if (!line.hidden) {
+      // Without a window manager a maximised window keeps its size: it is
+      // given the screen's working area first.
+      if (QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());
+      frame.showMaximized();
+      // The splash stands over the frame that owns it.
+      if (SplashWindow* splash = SplashWindow::Current()) splash->raise();
+    }
     frame.setAcceptDrops(false);
     std::snprintf(g_start.startStamp, sizeof g_start.startStamp, "%08x",
                   static_cast<unsigned>(CurrentClock().Now()));

@@ -65,18 +65,19 @@ void SplashWindow::HideSplash() {
   splash->hide();
   std::function<void()> after = std::move(splash->afterHide_);
   splash->deleteLater();
-  if (QWidget* main = splash->parentWidget()) main->update();
+  if (QWidget* main = splash->owner_.data()) main->update();
   if (after) after();
 }
 
 SplashWindow::SplashWindow(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      picture_(Picture()) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      picture_(Picture()),
+      owner_(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(picture_.size());
   // Centred over the owner, or the screen without one.
-  QRect area = parent != nullptr && parent->isVisible() ? parent->frameGeometry()
-                                                        : QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect area = parent != nullptr && parent->isVisible() ? parent->frameGeometry()
+                                                              : QGuiApplication::primaryScreen()->availableGeometry();
   move(area.center() - QPoint(width() / 2, height() / 2));
   timer_.start(kShowMs, this);
 }

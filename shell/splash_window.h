@@ -5,6 +5,7 @@
 // is consumed).
 #include <QBasicTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -36,4 +37,5 @@ class SplashWindow : public QWidget {
   QImage picture_;
   QBasicTimer timer_;
   std::function<void()> afterHide_;
+  QPointer<QWidget> owner_;  // the window the splash stands over
 };
