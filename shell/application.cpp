@@ -110,11 +110,14 @@ int RunApplication(int argc, char** argv) {
     QUOLL_TRACE("Dispatch Commandline Parameters");
     QuollDocument& document = frame.Document();
     if (line.fileName.empty()) {
-      document.OnNewDocument();
+      document.FileNew();
     } else if (!document.OpenDocumentFile(line.fileName)) {
       return 0;
     }
+    // The caption of the start, until the next title update (the first
+    // turn of the event loop) shows the document's title.
     frame.setWindowTitle(Q(g_start.mainTitle));
+    QMetaObject::invokeMethod(&frame, [&frame] { frame.DocumentTitleChanged(); }, Qt::QueuedConnection);
 
     QUOLL_TRACE("Before Open DocumentFile, Filename as follows");
     if (frame.Kernel().formName[0] != '\0') {
