@@ -23,6 +23,8 @@ namespace {
 class DocumentTest : public KernelFixture {
  protected:
   void Start(const std::string& ini = "LOADINFO=no\r\n") {
+    // Tests run side by side: each keeps its user settings in its own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder().Path()));
     QSettings(QStringLiteral("HBZ"), QStringLiteral("QuollBrowser")).remove(QStringLiteral("Recent File List"));
     RestartKernel(ini);
     InstallKernelHandlers(kernel());

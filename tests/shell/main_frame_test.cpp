@@ -29,6 +29,8 @@ class FrameTest : public ::testing::Test {
  protected:
   void Start(const std::string& ini = "LOADINFO=no\r\nNOSPLASH=yes\r\n") {
     ShellTestApp();
+    // Tests run side by side: each keeps its user settings in its own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.Path()));
     QSettings(QStringLiteral("HBZ"), QStringLiteral("QuollBrowser")).remove(QStringLiteral("Recent File List"));
     ASSERT_TRUE(folder_.WriteFile("quoll.ini", ini));
     platform_ = std::make_unique<HeadlessPlatform>(folder_.Path());
