@@ -22,6 +22,7 @@
 #include "platform/program_folder.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_font_engine.h"
+#include "platform/qt/qt_standins.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
 #include "shell/main_frame.h"
@@ -43,6 +44,7 @@ struct QtServices {
   QtUserInterface ui;
   QtFileDialogs dialogs;
   XdgEmailService mail;
+  QtStandins standins;  // password prompt, info box, desktop opener
   QtServices() {
     SetUi(&ui);
     SetFileDialogs(&dialogs);
