@@ -68,8 +68,8 @@ void HbzIccC::DecodeCertificate(const std::uint8_t* der, std::uint32_t length, b
     std::uint32_t setLength = 0, sequenceLength = 0, nameLength = 0;
     const std::uint8_t* set = FindTlv(subject, DER_SET, &setLength, 1, subjectLength);
     const std::uint8_t* sequence = FindTlv(set, DER_SEQUENCE, &sequenceLength, 1, setLength);
-    CopyText(commonName_, FindTlv(sequence, DER_T61_STRING, &nameLength, 0, sequenceLength),
-             nameLength);
+    const std::uint8_t* name = FindTlv(sequence, DER_T61_STRING, &nameLength, 0, sequenceLength);
+    CopyText(commonName_, name, nameLength);
   } else {
     for (int i = 0; i < SUBJECT_SETS; ++i) {
       std::uint32_t setLength = 0, sequenceLength = 0, nameLength = 0, oidLength = 0;

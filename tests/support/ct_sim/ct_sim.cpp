@@ -2,8 +2,9 @@
 // whose terminal and card follow a scenario file (sim_scenario.h) and which
 // writes a transcript of every call. The scenario is the file named by the
 // environment variable QUOLL_CT_SIM_SCENARIO, else "ct_sim.scenario" beside
-// the library. It is read at each CT_init; a changed text starts a fresh card
-// (PIN attempts, call counts), an unchanged one keeps the card's state.
+// the library. It is read at every call; a changed text starts a fresh card
+// (PIN attempts, call counts; an open terminal stays open), an unchanged one
+// keeps the card's state.
 //
 // Built twice: with all three functions, and without CT_data (the define
 // CT_SIM_WITHOUT_DATA) for a library that a reader search must pass over.
@@ -79,7 +80,6 @@ bool LoadScenario(Terminal& t) {
   t.text = text.str();
   t.scenario = scenario;
   t.card = std::make_unique<SimCard>(t.scenario);
-  t.open = false;
   t.initCalls = t.dataCalls = 0;
   t.transcript = scenario.transcript.empty() ? path + ".transcript" : scenario.transcript;
   return true;
@@ -115,6 +115,7 @@ CT_SIM_EXPORT std::int8_t CT_init(std::uint16_t ctn, std::uint16_t pn) {
 
 CT_SIM_EXPORT std::int8_t CT_close(std::uint16_t ctn) {
   Terminal& t = TheTerminal();
+  LoadScenario(t);
   std::int8_t result = OK;
   if (ctn != 1 || !t.open) result = ERR_INVALID;
   else t.open = false;
@@ -127,6 +128,7 @@ CT_SIM_EXPORT std::int8_t CT_data(std::uint16_t ctn, std::uint8_t* dad, std::uin
                                   std::uint16_t lenc, std::uint8_t* command,
                                   std::uint16_t* lenr, std::uint8_t* response) {
   Terminal& t = TheTerminal();
+  LoadScenario(t);
   std::string line = "CT_data ctn=" + std::to_string(ctn) + " dad=" + std::to_string(*dad) +
                      " sad=" + std::to_string(*sad) + " cmd=" + ToHex(command, lenc) + " -> ";
   if (!t.open || ctn != 1 || !t.card) {
