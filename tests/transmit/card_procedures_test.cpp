@@ -351,9 +351,9 @@ TEST_F(CardProcedureTest, SigntrustWithoutCertificateStillSigns) {
 
 // The serial number must lie inside the answer and fit its 100 bytes.
 TEST_F(CardProcedureTest, SerialNumberBeyondTheAnswerOrItsFieldIsRefused) {
+  InstallReader(ICC_READER_TABLE[0].library);
   for (const std::string& gdo : {std::string("5A10 0102"), "5A65" + Hex(CardBytes(101, 7))}) {
     WriteScenario("card signtrust\npin 123456\nfile MF/2F02 " + gdo + "\n");
-    InstallReader(ICC_READER_TABLE[0].library);
     ASSERT_EQ(icc_.Open(), 1);
     EXPECT_EQ(Signtrust("123456"), 1) << gdo;
     EXPECT_TRUE(icc_.SerialNumber().empty()) << gdo;

@@ -198,3 +198,18 @@ TEST_F(CardReaderTest, ReadFileStopsAtAPieceThatFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CardReaderTest, SimulatedTerminalFindsItsScenarioBesideItself) {
+  unsetenv("QUOLL_CT_SIM_SCENARIO");
+  InstallReader(ICC_READER_TABLE[3].library);
+  WriteScenario("card kvk\nmemory A2131091\nport 2\n");
+  ASSERT_EQ(icc_.Open(), 1);
+  EXPECT_EQ(icc_.Port(), 2u);
+  EXPECT_TRUE(Logged("Attempt to load UTIMACO CARDMAN (libctapi-cardman.so)"));
+  EXPECT_EQ(icc_.SendApdu(ICC_RESET_CT, nullptr, 0, 0), 1);
+  EXPECT_EQ(icc_.StatusWord(), SW_OK);
+}
+
+}  // namespace

@@ -65,10 +65,12 @@ class CardTerminalTest : public ::testing::Test {
     SetProgramFolder(oldFolder_);
   }
 
-  // Copies a build of the simulated terminal into the program folder.
+  // Copies a build of the simulated terminal into the program folder. The
+  // copy is renamed into place: a library still mapped keeps its own file.
   void InstallReader(const std::string& fileName, const char* build = QUOLL_CT_SIM) {
-    std::filesystem::copy_file(build, folder_.PathOf(fileName),
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string temporary = folder_.PathOf(fileName + ".new");
+    std::filesystem::copy_file(build, temporary, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temporary, folder_.PathOf(fileName));
   }
   std::string ScenarioPath() const { return folder_.PathOf("ct_sim.scenario"); }
   void WriteScenario(const std::string& text) { ASSERT_TRUE(folder_.WriteFile("ct_sim.scenario", text)); }
