@@ -52,9 +52,9 @@ class TextArg {
   // a text read anywhere up to the limit ends inside the buffer.
   const char* Get() const { return arg.text != nullptr ? arg.text : ""; }
   bool Resolved() const { return arg.text != nullptr; }
-  std::size_t Length() const {
-    return arg.text != nullptr ? strnlen(arg.text, static_cast<std::size_t>(arg.room) + VmSegment::VALUE_MAX) : 0;
-  }
+  // The characters before the zero byte, counted no further than the room:
+  // changes made in place at an index below it stay inside the segment.
+  std::size_t Length() const { return arg.text != nullptr ? strnlen(arg.text, arg.room) : 0; }
   // Bytes a write may use from the text's start, its zero byte included.
   std::size_t Room() const { return arg.text != nullptr ? arg.room : 0; }
   // The room further bounded by a size the script gave (a size below 1: 0).
