@@ -25,6 +25,7 @@
 #include "platform/qt/qt_standins.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
+#include "script/runtime/script_host.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
 #include "shell/splash_window.h"
@@ -51,8 +52,10 @@ struct QtServices {
     SetMail(&mail);
     InstallQtFontEngine();
     RegisterFramesPicture();
+    InstallScriptHost();  // before the first form load raises "SysOnFormLoad"
   }
   ~QtServices() {
+    UninstallScriptHost();
     SetUi(nullptr);
     SetFileDialogs(nullptr);
     SetMail(nullptr);

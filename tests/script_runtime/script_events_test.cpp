@@ -245,7 +245,11 @@ TEST_F(ScriptEvents, AnExceptionBeepsAndShowsUrsacheUnbekannt) {
   ScriptObject* script = AddScript();
   script->onGetData = [] { throw std::runtime_error("broken"); };
   EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
-  const auto calls = platform().ui.Calls();
+  // The beep and the box, in this order; cursor calls of the mouse handler aside.
+  std::vector<UiCall> calls;
+  for (const UiCall& call : platform().ui.Calls()) {
+    if (call.kind == UiCall::Kind::Beep || call.kind == UiCall::Kind::MessageBox) calls.push_back(call);
+  }
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].kind, UiCall::Kind::Beep);
   EXPECT_EQ(calls[0].a, 440);
