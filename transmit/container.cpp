@@ -192,3 +192,27 @@ int ContainerC::GetBlock(const char* key, MemBlock* block, std::uint32_t* kind,
   *block = copy;
   return 1;
 }
+
+int ContainerC::HasValue(const char* key, const char* prefix) {
+  if (!BuildPath(key, prefix)) return 0;
+  const ContainerNodeC* node = FindNode(false);
+  return node != nullptr && node->value != 0 ? 1 : 0;
+}
+
+void ContainerC::WipeValues() {
+  std::vector<ContainerNodeC*> pending;
+  if (root_ != nullptr) pending.push_back(root_);
+  while (!pending.empty()) {
+    ContainerNodeC* node = pending.back();
+    pending.pop_back();
+    if (node->firstChild != nullptr) pending.push_back(node->firstChild);
+    if (node->nextSibling != nullptr) pending.push_back(node->nextSibling);
+    std::uint32_t size = 0;
+    void* data = MemBlockLock(node->value, MB_LOCK_PLAIN, &size);
+    if (data != nullptr) {
+      volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+      for (std::uint32_t i = 0; i < size; ++i) p[i] = 0;
+      MemBlockUnlock(node->value, 0);
+    }
+  }
+}

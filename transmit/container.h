@@ -86,6 +86,12 @@ class ContainerC : public StrixClientC {
   int GetBlock(const char* key, MemBlock* block, std::uint32_t* kind = nullptr,
                const char* prefix = nullptr);
 
+  // 1 when the key names a node that holds a value.
+  int HasValue(const char* key, const char* prefix = nullptr);
+  // Overwrites every value with zeros (key material, before the container
+  // goes); the checksums then no longer match.
+  void WipeValues();
+
   // Sets HBZTEU.INFO.FRZTIME, numbers the nodes in pre-order from 1, sets
   // the link ids and writes the frozen block (the caller frees it); *total
   // (when not null) := its size. 0 when it cannot be allocated.
