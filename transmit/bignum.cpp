@@ -1,6 +1,9 @@
 #include "transmit/bignum.h"
 
+#include <array>
 #include <cstring>
+#include <string.h>  // explicit_bzero
+#include <utility>
 
 namespace {
 
@@ -78,12 +81,139 @@ void MulHigh(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t 
   }
 }
 
+// Fixed-length kernels: the limb count is a compile-time constant, so the
+// loops unroll and the limbs stay in registers. Used for moduli of up to
+// FIXED_MAX_LIMBS limbs (4096 bits) whose mu has k + 1 limbs, that is
+// every RSA prime and modulus in use.
+constexpr std::size_t FIXED_MAX_LIMBS = 32;
+
+// Column-wise products (product scanning): each column's partial products
+// are summed in a 128-bit accumulator with an overflow limb, so the columns
+// are written once and nothing is read back.
+struct Column {
+  Wide sum = 0;
+  Limb over = 0;
+  inline void Add(Limb a, Limb b) {
+    const Wide t = static_cast<Wide>(a) * b;
+    sum += t;
+    over += sum < t;
+  }
+  inline Limb Take() {
+    const Limb low = static_cast<Limb>(sum);
+    sum = (sum >> 64) | (static_cast<Wide>(over) << 64);
+    over = 0;
+    return low;
+  }
+};
+
+// r[c - from] := column c of a * b for c = from .. to - 1 (the columns
+// below from are summed for their carries only when carryIn is set, else
+// left out).
+template <std::size_t AN, std::size_t BN, std::size_t FROM, std::size_t TO, std::size_t SKIP>
+inline void Columns(Limb* __restrict r, const Limb* __restrict a, const Limb* __restrict b) {
+  Column column;
+#pragma GCC unroll 80
+  for (std::size_t c = SKIP; c < TO; ++c) {
+    const std::size_t i0 = c >= BN ? c - BN + 1 : 0;
+    const std::size_t i1 = c < AN ? c : AN - 1;
+#pragma GCC unroll 40
+    for (std::size_t i = i0; i <= i1; ++i) column.Add(a[i], b[c - i]);
+    const Limb low = column.Take();
+    if (c >= FROM) r[c - FROM] = low;
+  }
+}
+
+// r (K limbs) := x mod m for x of 2K limbs, mu of K + 1 limbs.
+template <std::size_t K>
+inline void ReduceFixed(Limb* __restrict r, const Limb* __restrict x, const Limb* __restrict m,
+                        const Limb* __restrict mu) {
+  // q3 = the columns from K + 1 on of q1 * mu, q1 = x / b^(K-1) (K + 1
+  // limbs); the columns below K - 1 are left out (q3 may fall a little
+  // short; the subtractions at the end make good).
+  Limb q3[K + 1];
+  Columns<K + 1, K + 1, K + 1, 2 * K + 2, K - 1>(q3, x + (K - 1), mu);
+  // rest = x - q3 m over the low K + 1 limbs.
+  Limb product[K + 1];
+  Columns<K + 1, K, 0, K + 1, 0>(product, q3, m);
+  Limb rest[K + 1];
+  Limb borrow = 0;
+#pragma GCC unroll 33
+  for (std::size_t i = 0; i <= K; ++i) {
+    const Wide d = static_cast<Wide>(x[i]) - product[i] - borrow;
+    rest[i] = static_cast<Limb>(d);
+    borrow = static_cast<Limb>(d >> 64) & 1;
+  }
+  for (;;) {
+    // rest >= m ? (m has a zero limb K)
+    int order = rest[K] != 0 ? 1 : 0;
+    for (std::size_t i = K; order == 0 && i-- > 0;) {
+      if (rest[i] != m[i]) order = rest[i] > m[i] ? 1 : -1;
+    }
+    if (order < 0) break;
+    borrow = 0;
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < K; ++i) {
+      const Wide d = static_cast<Wide>(rest[i]) - m[i] - borrow;
+      rest[i] = static_cast<Limb>(d);
+      borrow = static_cast<Limb>(d >> 64) & 1;
+    }
+    rest[K] -= borrow;
+  }
+  for (std::size_t i = 0; i < K; ++i) r[i] = rest[i];
+}
+
+// r (2K limbs) := a * a, column by column, each cross product once and
+// added twice.
+template <std::size_t K>
+inline void SquareColumns(Limb* __restrict r, const Limb* __restrict a) {
+  Column column;
+#pragma GCC unroll 80
+  for (std::size_t c = 0; c < 2 * K; ++c) {
+    const std::size_t i0 = c >= K ? c - K + 1 : 0;
+#pragma GCC unroll 40
+    for (std::size_t i = i0; i < c - i; ++i) {
+      const Wide t = static_cast<Wide>(a[i]) * a[c - i];
+      column.sum += t;
+      column.over += column.sum < t;
+      column.sum += t;
+      column.over += column.sum < t;
+    }
+    if (c % 2 == 0) column.Add(a[c / 2], a[c / 2]);
+    r[c] = column.Take();
+  }
+}
+
+template <std::size_t K>
+void MulModFixed(Limb* r, const Limb* a, const Limb* b, const Limb* m, const Limb* mu) {
+  Limb product[2 * K];
+  Columns<K, K, 0, 2 * K, 0>(product, a, b);
+  ReduceFixed<K>(r, product, m, mu);
+}
+
+template <std::size_t K>
+void SquareModFixed(Limb* r, const Limb* a, const Limb* m, const Limb* mu) {
+  Limb product[2 * K];
+  SquareColumns<K>(product, a);
+  ReduceFixed<K>(r, product, m, mu);
+}
+
+using MulModKernel = void (*)(Limb*, const Limb*, const Limb*, const Limb*, const Limb*);
+using SquareModKernel = void (*)(Limb*, const Limb*, const Limb*, const Limb*);
+
+template <std::size_t... I>
+constexpr std::array<MulModKernel, sizeof...(I)> MulKernels(std::index_sequence<I...>) {
+  return {&MulModFixed<I + 1>...};
+}
+template <std::size_t... I>
+constexpr std::array<SquareModKernel, sizeof...(I)> SquareKernels(std::index_sequence<I...>) {
+  return {&SquareModFixed<I + 1>...};
+}
+constexpr auto kMulKernels = MulKernels(std::make_index_sequence<FIXED_MAX_LIMBS>());
+constexpr auto kSquareKernels = SquareKernels(std::make_index_sequence<FIXED_MAX_LIMBS>());
+
 }  // namespace
 
-void WipeMemory(void* bytes, std::size_t count) {
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(bytes);
-  while (count-- > 0) *p++ = 0;
-}
+void WipeMemory(void* bytes, std::size_t count) { explicit_bzero(bytes, count); }
 
 void WipeBigNum(BigNum& number) {
   WipeMemory(number.limb, sizeof number.limb);
@@ -202,6 +332,7 @@ bool BarrettModulus::Set(const BigNum& m) {
     }
   }
   muLimbs_ = Significant(mu_, k_ + 2);
+  fixed_ = k_ <= FIXED_MAX_LIMBS && muLimbs_ == k_ + 1;
   return true;
 }
 
@@ -210,6 +341,7 @@ void BarrettModulus::Wipe() {
   WipeMemory(mu_, sizeof mu_);
   muLimbs_ = 0;
   k_ = 0;
+  fixed_ = false;
 }
 
 void BarrettModulus::ReduceDouble(Limb* r, const Limb* x, std::size_t xn) const {
@@ -259,12 +391,20 @@ void BarrettModulus::Reduce(BigNum& r, const BigNum& x) const {
 }
 
 void BarrettModulus::MulModLimbs(Limb* r, const Limb* a, const Limb* b) const {
+  if (fixed_) {
+    kMulKernels[k_ - 1](r, a, b, m_.limb, mu_);
+    return;
+  }
   Limb product[2 * BIGNUM_MAX_LIMBS];
   LimbsMul(product, a, k_, b, k_);
   ReduceDouble(r, product, 2 * k_);
 }
 
 void BarrettModulus::SquareMod(Limb* r, const Limb* a) const {
+  if (fixed_) {
+    kSquareKernels[k_ - 1](r, a, m_.limb, mu_);
+    return;
+  }
   Limb product[2 * BIGNUM_MAX_LIMBS];
   LimbsSquare(product, a, k_);
   ReduceDouble(r, product, 2 * k_);
@@ -311,7 +451,7 @@ void BarrettModulus::ModExp(BigNum& r, const BigNum& base, const BigNum& exponen
   std::memset(r.limb, 0, sizeof r.limb);
   std::memcpy(r.limb, acc, k * sizeof(Limb));
   r.size = Significant(r.limb, k);
-  WipeMemory(table, sizeof table);
-  WipeMemory(acc, sizeof acc);
+  for (auto& power : table) WipeMemory(power, k * sizeof(Limb));
+  WipeMemory(acc, k * sizeof(Limb));
   WipeBigNum(reduced);
 }

@@ -69,6 +69,7 @@ class BarrettModulus {
   Limb mu_[BIGNUM_MAX_LIMBS + 2] = {};
   std::size_t muLimbs_ = 0;
   std::size_t k_ = 0;
+  bool fixed_ = false;  // the fixed-length kernels serve this modulus
 };
 
 // r := a * b for a of an limbs and b of bn limbs; r has an + bn limbs and
