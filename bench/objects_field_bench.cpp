@@ -162,14 +162,13 @@ BENCHMARK(BM_KeystrokeIntoFocusedField)->Unit(benchmark::kMicrosecond);
 void BM_MouseMoveOverPageOf5000(benchmark::State& state) {
   FieldSetup& s = Setup();
   s.Populate(5000, -1, "");
-  // Between a field near the top of the page (low ids: the hit test walks
-  // from the highest id down) and one further down; each move leaves one
-  // field and enters the other.
-  const Word points[] = {PackPoint(50, 50), PackPoint(450, 700)};
+  // Over two fields in turn (each move leaves one and enters the other)
+  // and over a place beside every field, where the hit test walks all 5,000.
+  const Word points[] = {PackPoint(50, 50), PackPoint(450, 700), PackPoint(1045, 300)};
   int i = 0;
   for (auto _ : state) {
     SendCommand(SENDER_SHELL, H_HMO(), CM_MOUSEMOVE, points[i], 0, 0);
-    i ^= 1;
+    i = i == 2 ? 0 : i + 1;
   }
   state.counters["hovered"] = s.kernel->hoverId;
 }
