@@ -25,6 +25,7 @@
 #include "platform/qt/qt_standins.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
+#include "objects/object_kinds.h"
 #include "script/runtime/script_host.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
@@ -52,6 +53,7 @@ struct QtServices {
     SetMail(&mail);
     InstallQtFontEngine();
     RegisterFramesPicture();
+    RegisterObjectKinds();
     InstallScriptHost();  // before the first form load raises "SysOnFormLoad"
   }
   ~QtServices() {
