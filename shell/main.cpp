@@ -12,6 +12,7 @@
 #include "foundation/trace.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
+#include "kernel/draw_divers.h"
 #include "kernel/draw_frames.h"
 #include "handlers/command_handler.h"
 #include "handlers/kernel_handlers.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   SetFileDialogs(&dialogs);
   InstallQtFontEngine();
   RegisterFramesPicture();
+  RegisterDiversPicture();
 
   ReadKernelStartSettings();
   const int zoom = ReadIniInt(INI_ZOOMFACTOR);
