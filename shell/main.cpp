@@ -21,6 +21,7 @@
 #include "platform/file_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/qt/cp1252_qt.h"
+#include "platform/qt/qt_choice_popup.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_font_engine.h"
 #include "platform/qt/qt_user_interface.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   QtFileDialogs dialogs;
   SetFileDialogs(&dialogs);
   InstallQtFontEngine();
+  InstallQtChoicePopup();
   RegisterFramesPicture();
   RegisterDiversPicture();
 
