@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   InstallQtChoicePopup();
   RegisterFramesPicture();
   RegisterDiversPicture();
+  RegisterObjectKinds();
 
   ReadKernelStartSettings();
   const int zoom = ReadIniInt(INI_ZOOMFACTOR);
