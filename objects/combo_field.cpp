@@ -514,7 +514,7 @@ void ComboFieldObjectC::PaintText(Dc& dc, std::int32_t x, std::int32_t y, ColorR
   const auto length = static_cast<std::int32_t>(std::strlen(text));
   dc.SetBkMode(BkMode::Transparent);
   if (!HasSelection() || selStart > selEnd || selStart >= length) {
-    dc.TextOut(x, y, text, length);
+    if (length > 0) dc.TextOut(x, y, text, length);
     return;
   }
   const std::int32_t last = selEnd < length ? selEnd : length - 1;
