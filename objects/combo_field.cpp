@@ -86,18 +86,18 @@ std::span<const PropertyDesc<ComboFieldObjectC>> ComboFieldObjectC::PropertyTabl
       C::Name(),
       C::Flags(),
       C::PageRect(),
-      P::String<&K::text>(TAG_COMBO_TEXT).Attr(),
-      P::S4<&K::linew>(TAG_COMBO_LINEW, 0).Attr(),
-      P::S4<&K::font>(TAG_COMBO_FONT, 0).Attr(),
-      P::S4<&K::maxlen>(TAG_COMBO_MAXLEN, COMBO_MAXLEN).Attr(),
-      P::S4<&K::group>(TAG_COMBO_GROUP, 0).Attr(),
-      P::String<&K::format>(TAG_COMBO_FORMAT).Attr(),
-      P::S4<&K::design>(TAG_COMBO_DESIGN, 0).Attr(),
-      P::String<&K::varimp>(TAG_COMBO_VARIMP).Attr(),
-      P::S4<&K::instval>(TAG_COMBO_INSTVAL, 0).Attr(),
-      P::S4<&K::postval>(TAG_COMBO_POSTVAL, 0).Attr(),
-      P::S4<&K::mustfill>(TAG_COMBO_MUSTFILL, 0).Attr(),
-      P::S4<&K::helpid>(TAG_COMBO_HELPID, 0).Attr(),
+      P::String<&K::text>(TAG_TEXT).Attr(),
+      P::S4<&K::linew>(TAG_LINEW, 0).Attr(),
+      P::S4<&K::font>(TAG_FONT, 0).Attr(),
+      P::S4<&K::maxlen>(TAG_MAXLEN, COMBO_MAXLEN).Attr(),
+      P::S4<&K::group>(TAG_GROUP, 0).Attr(),
+      P::String<&K::format>(TAG_FORMAT).Attr(),
+      P::S4<&K::design>(TAG_DESIGN, 0).Attr(),
+      P::String<&K::varimp>(TAG_VARIMP).Attr(),
+      P::S4<&K::instval>(TAG_INSTVAL, 0).Attr(),
+      P::S4<&K::postval>(TAG_POSTVAL, 0).Attr(),
+      P::S4<&K::mustfill>(TAG_MUSTFILL, 0).Attr(),
+      P::S4<&K::helpid>(TAG_HELPID, 0).Attr(),
       P::Text<&K::list>(TAG_COMBO_LIST),  // not exported
       P::S4<&K::onchanged>(TAG_COMBO_ONCHANGED, 0).Attr(),
   };
@@ -108,10 +108,10 @@ std::span<const PropertyDesc<ComboFieldObjectC>> ComboFieldObjectC::PropertyTabl
 std::span<const std::uint16_t> ComboFieldObjectC::XmlOrder() {
   static constexpr std::uint16_t kOrder[] = {
       TAG_OBJECT_PANE,    TAG_OBJECT_NAME,    TAG_OBJECT_RECT,     TAG_OBJECT_TYPE,
-      TAG_OBJECT_FLAGS,   TAG_COMBO_TEXT,     TAG_COMBO_LINEW,     TAG_COMBO_FONT,
-      TAG_COMBO_MAXLEN,   TAG_COMBO_GROUP,    TAG_COMBO_FORMAT,    TAG_COMBO_DESIGN,
-      TAG_COMBO_VARIMP,   TAG_COMBO_INSTVAL,  TAG_COMBO_POSTVAL,   TAG_COMBO_MUSTFILL,
-      TAG_COMBO_HELPID,   TAG_COMBO_ONCHANGED,
+      TAG_OBJECT_FLAGS,   TAG_TEXT,     TAG_LINEW,     TAG_FONT,
+      TAG_MAXLEN,   TAG_GROUP,    TAG_FORMAT,    TAG_DESIGN,
+      TAG_VARIMP,   TAG_INSTVAL,  TAG_POSTVAL,   TAG_MUSTFILL,
+      TAG_HELPID,   TAG_COMBO_ONCHANGED,
   };
   return kOrder;
 }
@@ -697,7 +697,7 @@ Word ComboFieldObjectC::Receive(Word self, Word cmd, Word p1, Word p2, Word p3) 
     case CM_GETTEXTLEN:
       return static_cast<Word>(std::strlen(text));
     case CM_GETPROPERTY:
-      return p1 == TAG_COMBO_HELPID ? static_cast<Word>(helpid) : RC_DONE;
+      return p1 == TAG_HELPID ? static_cast<Word>(helpid) : RC_DONE;
     case CM_GETCLIPCAPS: {
       Word caps = selStart >= 0 ? (CLIP_COPY | CLIP_CUT) : 0;
       if (focused != 0 && ClipboardHasText(*this)) caps |= CLIP_PASTE;

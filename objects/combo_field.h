@@ -23,27 +23,17 @@
 
 #include "foundation/words.h"
 #include "kernel/object_properties.h"
+#include "objects/object_common.h"
 #include "platform/draw_types.h"
 #include "records/record_handles.h"
 
 class Dc;
 class ViewWindow;
 
-// Property tags of the combo field's record, besides the five common ones.
-inline constexpr std::uint16_t TAG_COMBO_LIST = 6;       // PROP_BLOB text, "@"-separated entries
-inline constexpr std::uint16_t TAG_COMBO_FONT = 7;
-inline constexpr std::uint16_t TAG_COMBO_GROUP = 101;
-inline constexpr std::uint16_t TAG_COMBO_TEXT = 102;
-inline constexpr std::uint16_t TAG_COMBO_LINEW = 103;
-inline constexpr std::uint16_t TAG_COMBO_MAXLEN = 104;
-inline constexpr std::uint16_t TAG_COMBO_FORMAT = 105;
-inline constexpr std::uint16_t TAG_COMBO_DESIGN = 124;
-inline constexpr std::uint16_t TAG_COMBO_VARIMP = 130;
-inline constexpr std::uint16_t TAG_COMBO_HELPID = 138;
-inline constexpr std::uint16_t TAG_COMBO_INSTVAL = 143;
-inline constexpr std::uint16_t TAG_COMBO_POSTVAL = 144;
-inline constexpr std::uint16_t TAG_COMBO_MUSTFILL = 145;
-inline constexpr std::uint16_t TAG_COMBO_ONCHANGED = 156;
+// Property tags of the combo field besides the five common ones and those
+// it shares with the single-line field (objects/object_common.h).
+inline constexpr std::uint16_t TAG_COMBO_LIST = 6;        // PROP_BLOB text, "@"-separated entries
+inline constexpr std::uint16_t TAG_COMBO_ONCHANGED = 156;  // non-zero: raise "SysOnChanged"
 
 inline constexpr int COMBO_TEXT_SIZE = 200;    // 199 characters
 inline constexpr int COMBO_MAXLEN = 199;       // default and upper bound of maxlen
