@@ -412,6 +412,24 @@ TEST_F(ComboFocus, TabOntoTheComboMovesTheTypingThere) {
   EXPECT_EQ(kernel().canPaste, 1);
 }
 
+TEST_F(ComboFocus, TabFromASingleLineFieldOntoTheCombo) {
+  const Word field = CreateObject(FIELD, 0);
+  ASSERT_EQ(field, 0);
+  Send(field, CM_SETFLAGS, OBJF_ENABLED);
+  const Rect32 place{100, 10, 300, 30};
+  Send(field, CM_SETPOS, 0, reinterpret_cast<Word>(&place));
+  const Word combo = Make(ComboSpec{});
+  Send(field, CM_TAKEFOCUS);
+  Deliver();
+  ASSERT_EQ(kernel().focusId, field);
+  Type("a\t");
+  Deliver();
+  EXPECT_EQ(kernel().focusId, combo);
+  Type("Kiel");
+  EXPECT_EQ(Text(combo), "Kiel");
+  EXPECT_EQ(Text(field), "a");
+}
+
 TEST_F(ComboFocus, TabInTheComboChecksRelaysAndMovesOn) {
   const Word combo = Make(ComboSpec{});
   const Word field = MakeProbe();
