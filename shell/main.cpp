@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   SetFileDialogs(&dialogs);
   InstallQtFontEngine();
   RegisterFramesPicture();
+  RegisterObjectKinds();
 
   ReadKernelStartSettings();
   const int zoom = ReadIniInt(INI_ZOOMFACTOR);
