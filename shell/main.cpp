@@ -12,6 +12,7 @@
 #include "foundation/trace.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
+#include "kernel/draw_divers.h"
 #include "kernel/draw_frames.h"
 #include "handlers/command_handler.h"
 #include "handlers/kernel_handlers.h"
@@ -20,6 +21,7 @@
 #include "platform/file_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/qt/cp1252_qt.h"
+#include "platform/qt/qt_choice_popup.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_font_engine.h"
 #include "platform/qt/qt_user_interface.h"
@@ -70,7 +72,9 @@ int main(int argc, char** argv) {
   QtFileDialogs dialogs;
   SetFileDialogs(&dialogs);
   InstallQtFontEngine();
+  InstallQtChoicePopup();
   RegisterFramesPicture();
+  RegisterDiversPicture();
   RegisterObjectKinds();
 
   ReadKernelStartSettings();
