@@ -160,3 +160,17 @@ constexpr std::int32_t ClampInt(std::int32_t v, std::int32_t lo, std::int32_t hi
 }
 // Cuts a text buffer to at most max characters (writes the end mark).
 void CutText(char* text, std::size_t capacity, std::size_t max);
+
+// ---- property tags several kinds share ----------------------------------------
+inline constexpr std::uint16_t TAG_FONT = 7;       // font index (0..49)
+inline constexpr std::uint16_t TAG_GROUP = 101;    // value group, 0 none
+inline constexpr std::uint16_t TAG_TEXT = 102;     // the value text (the export's element text)
+inline constexpr std::uint16_t TAG_LINEW = 103;    // printed underline width
+inline constexpr std::uint16_t TAG_MAXLEN = 104;   // most characters
+inline constexpr std::uint16_t TAG_FORMAT = 105;   // format or pattern checked on leaving
+inline constexpr std::uint16_t TAG_DESIGN = 124;   // frame style
+inline constexpr std::uint16_t TAG_VARIMP = 130;   // text with @name@ references
+inline constexpr std::uint16_t TAG_HELPID = 138;   // help topic, 0 none
+inline constexpr std::uint16_t TAG_INSTVAL = 143;  // character class
+inline constexpr std::uint16_t TAG_POSTVAL = 144;  // check on leaving
+inline constexpr std::uint16_t TAG_MUSTFILL = 145; // mandatory mark

@@ -2,6 +2,7 @@
 
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
+#include "objects/field.h"
 
 namespace {
 
@@ -14,4 +15,5 @@ FormObjectC* Make() {
 
 // One line per kind.
 void RegisterObjectKinds() {
+  RegisterObjectKind(FIELD, &Make<FieldObjectC>);
 }
