@@ -262,7 +262,6 @@ void CalculatorObjectC::Init(Word id, const InputRecord& record) {
   pressed = 0;
   deferred_ = false;
   computed_ = false;
-  automaticPending_ = 0;
   reported_.clear();
   MakeSquare();
   ZoomRect(&viewRect, &pageRect);
@@ -326,7 +325,7 @@ void CalculatorObjectC::Report(const std::string& message) {
   Panic(message.c_str(), 0);
 }
 
-void CalculatorObjectC::Mouse(Word event) {
+void CalculatorObjectC::Mouse(Word event, bool automatic) {
   if (ViewWindow* view = ViewOf(*this)) {
     const Rect32* r = PageToViewRect(&viewRect);
     view->InvalidateRect(DrawRect{r->left, r->top, r->right, r->bottom}, false);
@@ -338,17 +337,19 @@ void CalculatorObjectC::Mouse(Word event) {
   }
   if (event != MEV_LBUTTONUP) return;
   pressed = 0;
-  const bool automatic = automaticPending_ > 0;
-  if (automatic) --automaticPending_;
   if (data == 0 || g_kernel == nullptr) return;
-  // Once per drain: a second trigger in the same drain waits for the next tick.
-  if (computed_ && computedRound_ == g_kernel->drainRound) {
-    Defer();
-    return;
+  if (automatic) {
+    // Once per drain: a second trigger in the same drain waits for the next
+    // tick. Only the automatic runs come from the queue, so only they can
+    // form a cycle; a click computes at once.
+    if (computed_ && computedRound_ == g_kernel->drainRound) {
+      Defer();
+      return;
+    }
+    computed_ = true;
+    computedRound_ = g_kernel->drainRound;
+    deferred_ = false;
   }
-  computed_ = true;
-  computedRound_ = g_kernel->drainRound;
-  deferred_ = false;
   Compute(automatic);
 }
 
@@ -416,7 +417,7 @@ Word CalculatorObjectC::Receive(Word self, Word cmd, Word p1, Word p2, Word p3) 
   switch (cmd) {
     case CM_ACTION:
       if (p1 == CALCULATOR_ACTION_COMPUTE && g_kernel != nullptr && g_kernel->autoCalculate != 0) {
-        if (PostCommand(id_, id_, CM_MOUSE, MEV_LBUTTONUP, 0, 0) == 1) ++automaticPending_;
+        PostCommand(id_, id_, CM_MOUSE, MEV_LBUTTONUP, 0, 0);
       }
       return RC_DONE;
     case CM_DESTRUCT:
@@ -440,7 +441,8 @@ Word CalculatorObjectC::Receive(Word self, Word cmd, Word p1, Word p2, Word p3) 
       return RC_DONE;
     case CM_CANFOCUS: return 0;
     case CM_MOUSE:
-      Mouse(p1);
+      // The left up that CM_ACTION 1 posts comes from the calculator itself.
+      Mouse(p1, g_kernel != nullptr && g_kernel->lastSender == self);
       return RC_DONE;
     case CM_PAINT:
       if (p2 != 0) Paint(static_cast<int>(p1), *reinterpret_cast<Dc*>(p2));

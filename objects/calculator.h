@@ -24,7 +24,9 @@
 // - a calculator computes at most once per drain of the post queue (the
 //   kernel's drainRound), so a cycle of calculators (one naming itself, or A
 //   to B to A) cannot hold the tick: a later trigger in the same drain waits
-//   for the next tick (a one-shot timer of one tick);
+//   for the next tick (a one-shot timer of one tick). The automatic runs
+//   (CM_ACTION 1, which posts the calculator a left up of its own) are the
+//   ones the queue delivers; a click computes at once;
 // - an automatic run (CM_ACTION 1) shows a given message once, until the
 //   calculator text changes or a run succeeds, instead of a box every second;
 // - after "RECHNER: Error in Formula" or an unknown operand name nothing is
@@ -154,7 +156,7 @@ class CalculatorObjectC : public TableObjectC<CalculatorObjectC> {
   void SetAutoTrigger(bool on);
   void KillOwnTimers();
   void Defer();
-  void Mouse(Word event);
+  void Mouse(Word event, bool automatic);
   void Compute(bool automatic);
   void Report(const std::string& message);
   void TextChanged();
@@ -162,7 +164,6 @@ class CalculatorObjectC : public TableObjectC<CalculatorObjectC> {
 
   Word id_ = -1;
   bool automatic_ = false;       // the run in progress came from CM_ACTION 1
-  int automaticPending_ = 0;     // left ups posted by CM_ACTION 1, not yet run
   bool computed_ = false;        // computedRound_ holds a round
   std::uint32_t computedRound_ = 0;
   bool deferred_ = false;        // a one-tick timer will trigger it again
