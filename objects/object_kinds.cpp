@@ -2,10 +2,14 @@
 
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
+<<<<<<< HEAD
 #include "objects/alt_text.h"
 #include "objects/button.h"
 #include "objects/calculator.h"
 #include "objects/check_box.h"
+=======
+#include "objects/combo_field.h"
+>>>>>>> wt-combo
 #include "objects/field.h"
 
 namespace {
@@ -24,4 +28,5 @@ void RegisterObjectKinds() {
   RegisterObjectKind(ALTTEXT, &Make<AltTextObjectC>);
   RegisterObjectKind(CALCULATOR, &Make<CalculatorObjectC>);
   RegisterObjectKind(BUTTON, &Make<ButtonObjectC>);
+  RegisterObjectKind(COMBOFIELD, &Make<ComboFieldObjectC>);
 }
