@@ -2,14 +2,11 @@
 
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
-<<<<<<< HEAD
 #include "objects/alt_text.h"
 #include "objects/button.h"
 #include "objects/calculator.h"
 #include "objects/check_box.h"
-=======
 #include "objects/combo_field.h"
->>>>>>> wt-combo
 #include "objects/field.h"
 
 namespace {
