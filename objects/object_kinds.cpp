@@ -2,6 +2,10 @@
 
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
+#include "objects/alt_text.h"
+#include "objects/button.h"
+#include "objects/calculator.h"
+#include "objects/check_box.h"
 #include "objects/combo_field.h"
 #include "objects/field.h"
 
@@ -16,6 +20,10 @@ FormObjectC* Make() {
 
 // One line per kind.
 void RegisterObjectKinds() {
+  RegisterObjectKind(CHECKBOX, &Make<CheckBoxObjectC>);
   RegisterObjectKind(FIELD, &Make<FieldObjectC>);
+  RegisterObjectKind(ALTTEXT, &Make<AltTextObjectC>);
+  RegisterObjectKind(CALCULATOR, &Make<CalculatorObjectC>);
+  RegisterObjectKind(BUTTON, &Make<ButtonObjectC>);
   RegisterObjectKind(COMBOFIELD, &Make<ComboFieldObjectC>);
 }
