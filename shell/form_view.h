@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "objects/object_kinds.h"
 #include "platform/view_window.h"
 
 class FormView : public QWidget, public ViewWindow {
