@@ -13,6 +13,7 @@
 #include "foundation/error_report.h"
 #include "foundation/log.h"
 #include "foundation/trace.h"
+#include "kernel/draw_divers.h"
 #include "kernel/draw_frames.h"
 #include "kernel/kernel.h"
 #include "objects/object_kinds.h"
@@ -21,6 +22,7 @@
 #include "platform/file_dialog.h"
 #include "platform/mail.h"
 #include "platform/program_folder.h"
+#include "platform/qt/qt_choice_popup.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_font_engine.h"
 #include "platform/qt/qt_standins.h"
@@ -51,7 +53,9 @@ struct QtServices {
     SetFileDialogs(&dialogs);
     SetMail(&mail);
     InstallQtFontEngine();
+    InstallQtChoicePopup();
     RegisterFramesPicture();
+    RegisterDiversPicture();
     RegisterObjectKinds();
   }
   ~QtServices() {
