@@ -3,6 +3,10 @@
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
 #include "objects/field.h"
+#include "objects/info_button.h"
+#include "objects/line_object.h"
+#include "objects/rectangle_object.h"
+#include "objects/text_object.h"
 
 namespace {
 
@@ -15,5 +19,9 @@ FormObjectC* Make() {
 
 // One line per kind.
 void RegisterObjectKinds() {
+  RegisterObjectKind(TEXT, &Make<TextObjectC>);
+  RegisterObjectKind(LINE, &Make<LineObjectC>);
+  RegisterObjectKind(RECTANGLE, &Make<RectangleObjectC>);
   RegisterObjectKind(FIELD, &Make<FieldObjectC>);
+  RegisterObjectKind(INFO, &Make<InfoObjectC>);
 }
