@@ -7,6 +7,7 @@
 // RecordingDc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,12 +70,12 @@ class RecordBytes {
 
   // The whole record: header ("HBZO", kind, size, count, flags 0) and body.
   std::vector<std::uint8_t> Record(std::uint32_t kind) const {
-    std::vector<std::uint8_t> out(RECORD_HEADER_SIZE, 0);
+    std::vector<std::uint8_t> out(RECORD_HEADER_SIZE + bytes_.size(), 0);
     std::memcpy(out.data(), "HBZO", 4);
     Store(out, 12, kind);
-    Store(out, 16, static_cast<std::uint32_t>(RECORD_HEADER_SIZE + bytes_.size()));
+    Store(out, 16, static_cast<std::uint32_t>(out.size()));
     Store(out, 20, count_);
-    out.insert(out.end(), bytes_.begin(), bytes_.end());
+    std::copy(bytes_.begin(), bytes_.end(), out.begin() + RECORD_HEADER_SIZE);
     return out;
   }
 
