@@ -1,5 +1,6 @@
 #include "objects/info_button.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/bus.h"
@@ -14,6 +15,13 @@
 #include "platform/info_box.h"
 
 namespace {
+
+// a + b held within 32 bits: rectangles come from form data and may hold
+// any value, so no sum of them may overflow.
+constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
+  const std::int64_t v = a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
 
 constexpr std::uint16_t kTagData = 6;
 constexpr Word kFirstCommand = CM_GETDATA;  // commands outside these answer RC_DONE
@@ -65,8 +73,8 @@ void InfoObjectC::LowerOldType(RecordCodec& codec) {
 }
 
 void InfoObjectC::MakeIconSize() {
-  pageRect.right = pageRect.left + INFO_SIZE;
-  pageRect.bottom = pageRect.top + INFO_SIZE;
+  pageRect.right = AddHeld(pageRect.left, INFO_SIZE);
+  pageRect.bottom = AddHeld(pageRect.top, INFO_SIZE);
   ZoomRect(&viewRect, &pageRect);
 }
 

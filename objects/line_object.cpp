@@ -1,5 +1,7 @@
 #include "objects/line_object.h"
 
+#include <cstdint>
+
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/draw_helpers.h"
@@ -11,6 +13,13 @@
 
 namespace {
 
+// a + b held within 32 bits: rectangles come from form data and may hold
+// any value, so no sum of them may overflow.
+constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
+  const std::int64_t v = a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+
 constexpr Word kFirstCommand = CM_GETDATA;  // commands outside these answer RC_DONE
 constexpr Word kLastCommand = CM_GETKIND;
 
@@ -19,8 +28,8 @@ constexpr Word kLastCommand = CM_GETKIND;
 void InvalidateGrownPlace(const FormObjectC& object) {
   ViewWindow* view = object.viewWnd != nullptr ? object.viewWnd : g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
   if (view == nullptr) return;
-  const Rect32 grown{object.viewRect.left - 2, object.viewRect.top - 2, object.viewRect.right + 2,
-                     object.viewRect.bottom + 2};
+  const Rect32 grown{AddHeld(object.viewRect.left, -2), AddHeld(object.viewRect.top, -2),
+                     AddHeld(object.viewRect.right, 2), AddHeld(object.viewRect.bottom, 2)};
   const Rect32* w = PageToViewRect(&grown);
   view->InvalidateRect(DrawRect{w->left, w->top, w->right, w->bottom}, true);
 }
@@ -62,9 +71,9 @@ void LineObjectC::Paint(int mode, Dc& dc) {
   if (k == nullptr) return;
   const PenHandle old = dc.SelectPen(k->blackPens[ClampInt(linew, LINE_WIDTH_MIN, LINE_WIDTH_MAX) - 1]);
   const std::int32_t x1 = viewRect.left, y1 = viewRect.top;
-  std::int32_t x2 = viewRect.right - 1, y2 = viewRect.bottom - 1;
-  if (pageRect.right - pageRect.left <= LINE_THIN) x2 = x1;
-  if (pageRect.bottom - pageRect.top <= LINE_THIN) y2 = y1;
+  std::int32_t x2 = AddHeld(viewRect.right, -1), y2 = AddHeld(viewRect.bottom, -1);
+  if (static_cast<std::int64_t>(pageRect.right) - pageRect.left <= LINE_THIN) x2 = x1;
+  if (static_cast<std::int64_t>(pageRect.bottom) - pageRect.top <= LINE_THIN) y2 = y1;
   switch (type) {
     case LINE_FALLING: dc.MoveTo(x1, y1); dc.LineTo(x2, y2); break;
     case LINE_RISING: dc.MoveTo(x1, y2); dc.LineTo(x2, y1); break;
@@ -78,8 +87,12 @@ void LineObjectC::Paint(int mode, Dc& dc) {
 void LineObjectC::SetPos(const Rect32& rect) {
   InvalidateGrownPlace(*this);
   pageRect = rect;
-  if (pageRect.right - pageRect.left < LINE_THIN || type == LINE_VERTICAL) pageRect.right = pageRect.left + LINE_THIN;
-  if (pageRect.bottom - pageRect.top < LINE_THIN || type == LINE_HORIZONTAL) pageRect.bottom = pageRect.top + LINE_THIN;
+  if (static_cast<std::int64_t>(pageRect.right) - pageRect.left < LINE_THIN || type == LINE_VERTICAL) {
+    pageRect.right = AddHeld(pageRect.left, LINE_THIN);
+  }
+  if (static_cast<std::int64_t>(pageRect.bottom) - pageRect.top < LINE_THIN || type == LINE_HORIZONTAL) {
+    pageRect.bottom = AddHeld(pageRect.top, LINE_THIN);
+  }
   ZoomRect(&viewRect, &pageRect);
   RequestRepaint(id_, *this, REPAINT_PAINT);
 }

@@ -1,6 +1,6 @@
 #include "objects/rectangle_object.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "foundation/text_helpers.h"
@@ -15,6 +15,13 @@
 
 namespace {
 
+// a + b held within 32 bits: rectangles come from form data and may hold
+// any value, so no sum of them may overflow.
+constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
+  const std::int64_t v = a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+
 constexpr Word kFirstCommand = CM_GETDATA;  // commands outside these answer RC_DONE
 constexpr Word kLastCommand = CM_DISABLE;
 
@@ -22,8 +29,8 @@ constexpr Word kLastCommand = CM_DISABLE;
 void InvalidateGrownPlace(const FormObjectC& object) {
   ViewWindow* view = object.viewWnd != nullptr ? object.viewWnd : g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
   if (view == nullptr) return;
-  const Rect32 grown{object.viewRect.left - 2, object.viewRect.top - 2, object.viewRect.right + 2,
-                     object.viewRect.bottom + 2};
+  const Rect32 grown{AddHeld(object.viewRect.left, -2), AddHeld(object.viewRect.top, -2),
+                     AddHeld(object.viewRect.right, 2), AddHeld(object.viewRect.bottom, 2)};
   const Rect32* w = PageToViewRect(&grown);
   view->InvalidateRect(DrawRect{w->left, w->top, w->right, w->bottom}, true);
 }
@@ -33,7 +40,6 @@ void InvalidateGrownPlace(const FormObjectC& object) {
 std::int32_t ColourField(const char* text, int n) {
   char field[RECTANGLE_RGB_SIZE];
   if (GetField(field, sizeof field, text, n, ',') == 0) return 0;
-  errno = 0;
   const long v = std::strtol(field, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
@@ -104,7 +110,9 @@ void RectangleObjectC::Paint(int mode, Dc& dc) {
   QKernelC* k = g_kernel;
   if (k == nullptr || type < RECT_OUTLINE || type > RECT_ELLIPSE) return;
   const std::int32_t L = viewRect.left, T = viewRect.top, R = viewRect.right, B = viewRect.bottom;
-  const std::int32_t cx = L + (R - L) / 2, cy = T + (B - T) / 2;
+  const std::int32_t cx = AddHeld(L, (static_cast<std::int64_t>(R) - L) / 2);
+  const std::int32_t cy = AddHeld(T, (static_cast<std::int64_t>(B) - T) / 2);
+  const std::int32_t R1 = AddHeld(R, -1), B1 = AddHeld(B, -1);
 
   // The pen and brush of this paint.
   PenHandle pen;
@@ -133,9 +141,9 @@ void RectangleObjectC::Paint(int mode, Dc& dc) {
     case RECT_OUTLINE:
       dc.SelectPen(k->blackPens[linew - 1]);
       dc.MoveTo(L, T);
-      dc.LineTo(R - 1, T);
-      dc.LineTo(R - 1, B - 1);
-      dc.LineTo(L, B - 1);
+      dc.LineTo(R1, T);
+      dc.LineTo(R1, B1);
+      dc.LineTo(L, B1);
       dc.LineTo(L, T);
       break;
     case RECT_GREY:

@@ -1,5 +1,6 @@
 #include "objects/text_object.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/bus.h"
@@ -13,6 +14,13 @@
 #include "platform/global_memory.h"
 
 namespace {
+
+// a + b held within 32 bits: rectangles come from form data and may hold
+// any value, so no sum of them may overflow.
+constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
+  const std::int64_t v = a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
 
 constexpr std::uint16_t kTagData = 6;
 
@@ -80,7 +88,7 @@ void TextObjectC::Init(Word id, const InputRecord& record) {
     // The font table holds zoomed heights; the page rect wants page units.
     Rect32 height{0, 0, 0, FontHeight(font)};
     UnzoomRect(&height, &height);
-    pageRect.bottom = pageRect.top + height.bottom;
+    pageRect.bottom = AddHeld(pageRect.top, height.bottom);
   }
   shown = (flags & OBJF_ENABLED) != 0 ? 1 : 0;
   repaintFlags = 0;
@@ -94,7 +102,7 @@ void TextObjectC::Init(Word id, const InputRecord& record) {
 void TextObjectC::Geometry() {
   ZoomRect(&viewRect, &pageRect);
   const std::int32_t r = Renderer();
-  if (r >= TEXT_UP && r <= TEXT_DOWN + 1) viewRect.right = viewRect.left + FontHeight(font) + 4;
+  if (r >= TEXT_UP && r <= TEXT_DOWN + 1) viewRect.right = AddHeld(viewRect.left, FontHeight(font) + 4);
 }
 
 void TextObjectC::Repaint() { RequestRepaint(id_, *this, repaintMode); }
@@ -117,17 +125,19 @@ void TextObjectC::SetData(Word handle, Word textPointer) {
 // CM_ACTION 4: the height the text takes when it is wrapped as types 0 to 2
 // wrap it, whatever the type; the width stays.
 Word TextObjectC::FitHeight() {
+  // The old place is cleared first: a text that gets shorter leaves nothing behind.
+  InvalidateOldPlace(*this);
   ZoomRect(&viewRect, &pageRect);
   const std::string text = Text();
   Rect32 fit = viewRect;
   MeasureTextWithSlot(font, text.c_str(), -1, &fit,
                       (static_cast<unsigned>(type) & 3u) | DT_WORDBREAK | DT_NOPREFIX);
-  const std::int32_t height = fit.bottom - fit.top;
-  viewRect.bottom = viewRect.top + (height < 0 ? -height : height);
+  const std::int64_t height = static_cast<std::int64_t>(fit.bottom) - fit.top;
+  viewRect.bottom = AddHeld(viewRect.top, height < 0 ? -height : height);
   UnzoomRect(&pageRect, &viewRect);
   Rect32 page = pageRect;
   SendCommand(id_, id_, CM_SETPOS, 0, reinterpret_cast<Word>(&page), 0);
-  return pageRect.bottom - pageRect.top;
+  return static_cast<Word>(static_cast<std::int64_t>(pageRect.bottom) - pageRect.top);
 }
 
 void TextObjectC::GlobVarReplace() {
@@ -172,7 +182,7 @@ void TextObjectC::Paint(int mode, Dc& dc) {
     dc.Rectangle(viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
   }
   const std::string text = Text();
-  const std::int32_t length = viewRect.bottom - viewRect.top - 4;
+  const std::int32_t length = AddHeld(static_cast<std::int64_t>(viewRect.bottom) - viewRect.top, -4);
   switch (Renderer()) {
     case TEXT_LEFT:
     case TEXT_CENTRED:
@@ -184,11 +194,11 @@ void TextObjectC::Paint(int mode, Dc& dc) {
     }
     case TEXT_UP:
     case TEXT_UP + 1:
-      TextOutFittedBottomUp(dc, viewRect.left + 2, viewRect.bottom - 2, length, font, text.c_str(), 0);
+      TextOutFittedBottomUp(dc, AddHeld(viewRect.left, 2), AddHeld(viewRect.bottom, -2), length, font, text.c_str(), 0);
       break;
     case TEXT_DOWN:
     case TEXT_DOWN + 1:
-      TextOutFittedTopDown(dc, viewRect.left + FontHeight(font) + 2, viewRect.top + 2, length, font,
+      TextOutFittedTopDown(dc, AddHeld(viewRect.left, FontHeight(font) + 2), AddHeld(viewRect.top, 2), length, font,
                            text.c_str(), 0);
       break;
     case TEXT_JUSTIFIED: DrawTextJustified(dc, viewRect, font, text.c_str()); break;

@@ -1,9 +1,15 @@
 // TEXT: its record and export, clamped fonts, the height of a text without
 // one in page units, the eight renderers with the vertical width, the three
-// paint modes, fitting the height, showing and hiding, the store link.
+// paint modes, fitting the height, showing and hiding, the store link; and
+// rectangles at the extremes of 32 bits for every static kind.
 #include "objects/text_object.h"
 
+#include <climits>
+
 #include "kernel/exports.h"
+#include "objects/info_button.h"
+#include "objects/line_object.h"
+#include "objects/rectangle_object.h"
 #include "tests/objects/text_shapes_fixture.h"
 
 namespace {
@@ -297,6 +303,31 @@ TEST_F(TextStoreTest, GlobVarReplaceTakesTheNamedValueThenTheExpandedVarimp) {
   const Word cut = Make(TEXT, Body(0, "", kShown | OBJF_VARIMPORT, 0, {0, 0, 100, 30}, "", "@Lang@"));
   SendCommand(0, cut, CM_GLOBVARREPLACE, 0, 0, 0);
   EXPECT_EQ(Text(cut).Text(), std::string(199, 'z'));
+}
+
+// Rectangles come from form data: the extremes of 32 bits make every kind
+// compute within 32 bits (the sanitizer build checks the arithmetic).
+TEST_F(TextTest, ExtremeRectanglesStayWithin32Bits) {
+  const std::int32_t hi = INT32_MAX, lo = INT32_MIN;
+  const Rect32 rects[] = {{hi - 5, hi - 5, hi, hi}, {lo, lo, lo + 3, lo + 3}, {lo, lo, hi, hi}, {hi, hi, hi, hi}};
+  for (const Rect32& r : rects) {
+    const Word ids[] = {
+        MakeText(3, "Hoch", kShown, 1, r),
+        MakeText(0, "eins zwei", kShown, 0, r),
+        Make(LINE, RecordBytes().Common(r.left, r.top, r.right, r.bottom, LINE_FALLING, "", OBJF_PRINT).S4(103, 2)),
+        Make(RECTANGLE, RecordBytes().Common(r.left, r.top, r.right, r.bottom, RECT_QUARTER, "", OBJF_ENABLED).S4(103, 1)),
+        Make(RECTANGLE, RecordBytes().Common(r.left, r.top, r.right, r.bottom, RECT_OUTLINE, "", OBJF_ENABLED).S4(103, 5)),
+        Make(INFO, RecordBytes().Common(r.left, r.top, r.right, r.bottom, 0, "", 0)),
+    };
+    for (const Word id : ids) {
+      ASSERT_GE(id, 0);
+      for (const int mode : {PAINT_PRINTER, PAINT_SCREEN, PAINT_DESIGN}) Painted(id, mode);
+      Rect32 next = r;
+      SendCommand(0, id, CM_SETPOS, 0, reinterpret_cast<Word>(&next), 0);
+      SendCommand(0, id, CM_ZOOM, 0, 0, 0);
+    }
+    SendCommand(0, ids[1], CM_ACTION, TEXT_ACTION_FIT, 0, 0);
+  }
 }
 
 }  // namespace
