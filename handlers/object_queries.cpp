@@ -1,7 +1,6 @@
 // Commands of the command handler about single objects and the object
 // table: delete, positions, flags, searches, value relays, activation, and
 // window commands to the view.
-#include <algorithm>
 #include <cstdint>
 
 #include "foundation/text_helpers.h"
@@ -130,13 +129,13 @@ Word CommandHandler::SetHidden(Word id, Word on) {
 Word CommandHandler::OffsetObject(Word id, Word dy) {
   if (!InRange(k_, id)) return -1;
   if (FormObjectC* object = k_.Object(id)) {
-    // dy may come from form data: the sums are held within 32 bits.
-    const auto moved = [dy](std::int32_t v) {
-      const std::int64_t sum = static_cast<std::int64_t>(v) + static_cast<std::int32_t>(dy);
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+    // A distance from form data may be any word: the sum is held in range.
+    auto shifted = [dy](std::int32_t v) {
+      const std::int64_t sum = std::int64_t{v} + static_cast<std::int64_t>(static_cast<std::int32_t>(dy));
+      return static_cast<std::int32_t>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
     };
-    object->viewRect.top = moved(object->viewRect.top);
-    object->viewRect.bottom = moved(object->viewRect.bottom);
+    object->viewRect.top = shifted(object->viewRect.top);
+    object->viewRect.bottom = shifted(object->viewRect.bottom);
   }
   return RC_DONE;
 }
