@@ -11,6 +11,15 @@
 // limit of a loaded program.
 inline constexpr std::size_t SCRIPT_TEXT_MAX = 2000000;
 
+// The longest literal operand an IntermediateCode line carries. The compiler
+// refuses a longer string literal, so the assembler's and the loader's
+// 1024-character line cut never cuts an operand.
+inline constexpr std::size_t SCRIPT_LITERAL_MAX = 1000;
+
+// The entry the compiler generates for the initialisers of the globals; the
+// machine runs it before the named entry. No script function may take it.
+#define SCRIPT_INIT_GLOBALS_ENTRY "__sys_init_globals"
+
 // Report categories.
 inline constexpr std::uint32_t SCRIPT_REPORT_LOG = 1;
 inline constexpr std::uint32_t SCRIPT_REPORT_MESSAGEBOX = 2;

@@ -23,7 +23,7 @@ constexpr std::uint16_t KIND_UNKNOWN = ROW_COUNT + 2;  // an opcode without a ro
 constexpr std::uint32_t STEP_END = 0;
 constexpr std::uint32_t STEP_BAD = 1;
 
-constexpr const char* INIT_GLOBALS_ENTRY = "__sys_init_globals";
+constexpr const char* INIT_GLOBALS_ENTRY = SCRIPT_INIT_GLOBALS_ENTRY;
 constexpr const char* EXECUTE_CONTEXT = "HBZVirtualMachine::Execute()";
 
 std::uint32_t LoadU32(const unsigned char* at) {
