@@ -88,6 +88,11 @@ class ScriptReporter {
   // One report; extra depends on the category (the message box request, the
   // failed stage's text buffer). Answers whether the reporter took it.
   virtual bool Report(std::uint32_t category, const char* text, std::uint32_t level, void* extra) = 0;
+  // Whether the texts of debugger-information instructions (SCRIPT_REPORT_DEBUG)
+  // are wanted. The machine asks once at the start of each run and, when
+  // they are not, passes over those instructions without reporting them. A
+  // reporter that drops them while script debugging is off answers false.
+  virtual bool WantsDebugTexts() const { return true; }
 
   // Report(SCRIPT_REPORT_LOG, text, level, nullptr).
   bool Log(std::uint32_t level, const char* text);

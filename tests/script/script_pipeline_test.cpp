@@ -276,7 +276,9 @@ TEST_F(ScriptPipelineTest, StagesOfSmallScripts) {
     for (const std::string& line : reporter.Texts()) {
       if (line.rfind("Functionentrypoint", 0) == 0) located.push_back(line);
     }
-    if (!c.loaderLines.empty()) EXPECT_EQ(located, c.loaderLines);
+    if (!c.loaderLines.empty()) {
+      EXPECT_EQ(located, c.loaderLines);
+    }
     EXPECT_TRUE(reporter.Logged("Loader::Load() program ready for execution !", SCRIPT_LEVEL_INFO));
     std::vector<std::int32_t> results;
     EXPECT_TRUE(Run("f", static_cast<int>(c.results.size()), &results));
