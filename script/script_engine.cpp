@@ -73,8 +73,7 @@ bool ScriptEngine::RunPreparingStages() {
   }
   if (!ok) return false;
 
-  // Compile.
-  std::memset(intermediate_.get(), 0, SCRIPT_TEXT_MAX);
+  // Compile (the compiler zeroes its output first).
   const char* precompiled = precompiled_.get();
   if (compileStage_ == nullptr ||
       compileStage_(reporter_, option_, precompiled, strnlen(precompiled, SCRIPT_TEXT_MAX), intermediate_.get(),
