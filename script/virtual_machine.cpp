@@ -40,6 +40,12 @@ constexpr std::uint16_t KIND_RTS_DEC = ROW_COUNT + 13;  // CALL_RTS name, DEC_SP
 constexpr std::uint16_t KIND_CMPBR_LL_S4 = ROW_COUNT + 14;
 constexpr std::uint16_t KIND_CMPBR_LC_S4 = ROW_COUNT + 15;
 constexpr std::uint16_t KIND_CHAIN1_S4 = ROW_COUNT + 16;
+// x = y op c of longs followed by a comparison of longs and its jump (a
+// loop's step and test): carried out together, writing only the bytes that
+// the two leave behind, when no read of either meets the bytes the other
+// writes above the stack pointer.
+constexpr std::uint16_t KIND_LOOP_LL_S4 = ROW_COUNT + 17;
+constexpr std::uint16_t KIND_LOOP_LC_S4 = ROW_COUNT + 18;
 
 // Flags of fused steps.
 constexpr std::uint8_t FUSED_A_LIT = 1;    // the (first) source is a literal
@@ -173,6 +179,8 @@ std::uint8_t DirectCode(std::uint16_t kind) {
     case KIND_CHAIN_F4: return 5;
     case KIND_CMPBR_S4: return 6;
     case KIND_CMPBR_F4: return 7;
+    case KIND_LOOP_LL_S4: return 8;
+    case KIND_LOOP_LC_S4: return 9;
     default: return 0;
   }
 }
@@ -233,7 +241,7 @@ bool HBZVirtualMachine::Init(ScriptReporter* reporter, VirtualMemory* image) {
     steps_.push_back(bad);  // STEP_BAD
     const std::uint32_t codeEnd = image && image->codeSegment ? image->codeEnd : 0;
     stepAtPosition_.assign(codeEnd, -1);
-    steps_.reserve(2 + codeEnd / 10);
+    steps_.reserve(2 + codeEnd / 16 + codeEnd / 64);  // records average 16 to 20 bytes
     if (codeEnd > 0) {
       StepAt(0);  // the records follow each other from 0: this decodes them all
       DecodePending();
@@ -553,10 +561,37 @@ void HBZVirtualMachine::Optimize(bool debugTexts) {
       }
     }
   }
-  for (Step& step : steps_) {
-    step.fastNext = Fast(Effective(step.next));
-    step.fastTarget = Fast(Effective(step.target));
-    step.direct = DirectCode(step.kind);
+  const auto resolve = [this] {
+    for (Step& step : steps_) {
+      step.fastNext = Fast(Effective(step.next));
+      step.fastTarget = Fast(Effective(step.target));
+      step.direct = DirectCode(step.kind);
+    }
+  };
+  resolve();
+  if (fusion_) {
+    // An assignment followed by a comparison of longs: both in one step, in
+    // place of the assignment's fused step (which stays as its fallback).
+    const std::size_t fusedEnd = steps_.size();
+    for (std::uint32_t i = originalCount_; i < fusedEnd; ++i) {
+      const Step chain = steps_[i];
+      if (chain.kind != KIND_CHAIN1_S4) continue;
+      const Step& compare = steps_[chain.fastNext];
+      if (compare.kind != KIND_CMPBR_LL_S4 && compare.kind != KIND_CMPBR_LC_S4) continue;
+      Step loop = chain;
+      loop.kind = compare.kind == KIND_CMPBR_LL_S4 ? KIND_LOOP_LL_S4 : KIND_LOOP_LC_S4;
+      loop.weight = chain.weight + compare.weight;
+      loop.cmpA = compare.a;
+      loop.cmpB = compare.b;
+      loop.cmpOp = compare.op;
+      loop.cmpFlags = compare.flags;
+      loop.next = compare.next;
+      loop.target = compare.target;
+      loop.fallback = i;
+      fusedOf_[chain.fallback] = static_cast<std::uint32_t>(steps_.size());
+      steps_.push_back(loop);
+    }
+    resolve();
   }
   optimized_ = true;
 }
@@ -844,8 +879,8 @@ std::uint8_t HBZVirtualMachine::RunFunction(RuntimeHost* host, std::uint32_t pos
 
   // The fused steps that a fused step enters directly, each through a jump
   // of its own (which the processor predicts per place), not the dispatch.
-  static const void* const direct[] = {&&dispatch,  &&cmpbr_ll_s4, &&cmpbr_lc_s4, &&chain1_s4,
-                                       &&chain_s4, &&chain_f4,    &&cmpbr_s4,    &&cmpbr_f4};
+  static const void* const direct[] = {&&dispatch, &&cmpbr_ll_s4, &&cmpbr_lc_s4, &&chain1_s4, &&chain_s4,
+                                       &&chain_f4, &&cmpbr_s4,    &&cmpbr_f4,    &&loop_s4,   &&loop_s4};
   const Step* step;
   std::uint32_t following;
   for (;;) {
@@ -1009,6 +1044,47 @@ std::uint8_t HBZVirtualMachine::RunFunction(RuntimeHost* host, std::uint32_t pos
         value = ApplyS4(step->chainOp[0], value, operand);
         std::memcpy(buffer + top, &value, 4);
         std::memcpy(buffer + targetWord, &value, 4);
+        QUOLL_CONTINUE_AT(step->fastNext)
+      }
+      case KIND_LOOP_LL_S4:
+      case KIND_LOOP_LC_S4:
+      loop_s4: {
+        // The assignment's bytes at sp (target word, value, literal), then the
+        // comparison's over them (its first value with the truth byte in its
+        // first byte, its second value); the reads all lie below sp.
+        const std::uint32_t sp = stack.sp_;
+        const std::uint32_t targetWord = fp + static_cast<std::uint32_t>(step->a);
+        const std::uint32_t sourceWord = fp + static_cast<std::uint32_t>(step->b);
+        const std::uint32_t wordA = fp + static_cast<std::uint32_t>(step->cmpA);
+        const bool literalB = step->kind == KIND_LOOP_LC_S4;
+        const std::uint32_t wordB = literalB ? 0u : fp + static_cast<std::uint32_t>(step->cmpB);
+        if (static_cast<std::uint64_t>(sp) + 12 > limit || targetWord > limit ||
+            static_cast<std::uint64_t>(sourceWord) + 4 > sp || static_cast<std::uint64_t>(wordA) + 4 > sp ||
+            static_cast<std::uint64_t>(wordB) + 4 > sp) {
+          QUOLL_UNFUSED
+        }
+        W4 value;
+        std::memcpy(&value, buffer + sourceWord, 4);
+        const W4 operand = step->chainS4[0];
+        value = ApplyS4(step->chainOp[0], value, operand);
+        std::memcpy(buffer + sp + 8, &operand, 4);  // before the store: the target may lie above sp
+        std::memcpy(buffer + targetWord, &value, 4);
+        S4 a, b;
+        std::memcpy(&a, buffer + wordA, 4);
+        if (literalB) {
+          b = step->cmpB;
+          registers_.addressS4 = wordA;
+          registers_.valueS4 = static_cast<W4>(a);
+        } else {
+          std::memcpy(&b, buffer + wordB, 4);
+          registers_.addressS4 = wordB;
+          registers_.valueS4 = static_cast<W4>(b);
+        }
+        const bool truth = CompareBy<S4>(step->cmpOp, a, b);
+        const W4 first = (static_cast<W4>(a) & ~W4{0xFF}) | (truth ? 1u : 0u);
+        std::memcpy(buffer + sp, &first, 4);
+        std::memcpy(buffer + sp + 4, &b, 4);
+        if (truth == ((step->cmpFlags & FUSED_ON_TRUE) != 0)) QUOLL_CONTINUE_AT(step->fastTarget)
         QUOLL_CONTINUE_AT(step->fastNext)
       }
       case KIND_CHAIN_S4:

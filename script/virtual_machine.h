@@ -99,6 +99,10 @@ class HBZVirtualMachine {
     // Fused: frame offsets or literal values of the operands.
     std::int32_t a = 0, b = 0;
     double realA = 0, realB = 0;
+    // A fused assignment with the comparison that follows it: the comparison's
+    // frame offset or literal, its other operand and its mask.
+    std::int32_t cmpA = 0, cmpB = 0;
+    std::uint8_t cmpOp = 0, cmpFlags = 0;
     std::uint8_t chainCount = 0;
     std::uint16_t chainOp[CHAIN_MAX] = {};
     std::uint32_t chainS4[CHAIN_MAX] = {};

@@ -195,6 +195,14 @@ TEST(FusedStepsTest, RefusedAndEdgePositionsInsideAFusedSequence) {
       "PUSH_V_ADDR 12\nCVT_A2V_U1\nPUSH_V_ADDR 12\nCVT_A2V_U2\n",
       "LIT_S4 4\nADD_S4\nLIT_F4 2\nMUL_F4\nCMP_LT_S4\nGOTO_FALSE E\nLABEL E\n",  // an empty stack
       "CALL_RTS TestSum\nDEC_SP 12\nDEC_SP 4\n",
+      // An assignment and the comparison after it, with the target above the
+      // stack pointer (where the pair leaves its own bytes) and below it.
+      "PUSH_V_ADDR 20\nPUSH_V_ADDR 0\nCVT_A2V_S4\nLIT_S4 1\nADD_S4\nMOV_V2A_S4\n"
+      "PUSH_V_ADDR 0\nCVT_A2V_S4\nLIT_S4 5\nCMP_LT_S4\nGOTO_FALSE E\nLABEL E\n",
+      "PUSH_V_ADDR 16\nPUSH_V_ADDR 0\nCVT_A2V_S4\nLIT_S4 1\nSUB_S4\nMOV_V2A_S4\n"
+      "PUSH_V_ADDR 4\nCVT_A2V_S4\nPUSH_V_ADDR 0\nCVT_A2V_S4\nCMP_GT_S4\nGOTO_TRUE E\nLABEL E\n",
+      "PUSH_V_ADDR 4\nPUSH_V_ADDR 0\nCVT_A2V_S4\nLIT_S4 1\nMUL_S4\nMOV_V2A_S4\n"
+      "PUSH_V_ADDR 4\nCVT_A2V_S4\nPUSH_V_ADDR 12\nCVT_A2V_S4\nCMP_NE_S4\nGOTO_TRUE E\nLABEL E\n",
   };
   for (const char* body : bodies) ExpectFusedAsSingle(Program(body), CellAndNumber(4));
 }
