@@ -20,15 +20,18 @@
 
 namespace {
 
-// Takes every report; debugger texts only while they are wanted, as the
-// kernel's reporter does with script debugging on.
+// Takes every report. Wants the debugger texts or not (as the kernel's
+// reporter with script debugging on or off), by the input: the machine then
+// passes over DBG_INFO records or not, and fuses other sequences.
 class FuzzReporter : public ScriptReporter {
  public:
   bool Report(std::uint32_t, const char* text, std::uint32_t, void*) override {
     if (text != nullptr) volume += std::strlen(text);
     return false;
   }
+  bool WantsDebugTexts() const override { return debugTexts; }
   std::size_t volume = 0;
+  bool debugTexts = true;
 };
 
 // Sum(long a, long b, long *out), Text(char *text), Count(): runtime
@@ -90,6 +93,7 @@ struct Engine {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 16)) return 0;
   static Engine engine;
+  engine.reporter.debugTexts = (size & 1) != 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   engine.facade.SetSource(text.c_str());
   if (!engine.facade.Prepare()) return 0;
