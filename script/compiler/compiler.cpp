@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "foundation/file_helpers.h"
-#include "grammar.h"
+#include "script/compiler/grammar.h"
 #include "script/compiler/code_generator.h"
 #include "script/compiler/scanner.h"
 #include "script/script_reporter.h"

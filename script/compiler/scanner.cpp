@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "grammar.h"
+#include "script/compiler/grammar.h"
 
 namespace {
 

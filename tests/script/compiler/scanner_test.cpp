@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar.h"
+#include "script/compiler/grammar.h"
 
 namespace {
 
