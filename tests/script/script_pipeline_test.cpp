@@ -313,6 +313,8 @@ TEST_F(ScriptPipelineTest, RunsGiveTheExpectedResults) {
       // A condition that is no truth value is compared with zero.
       {"IfOnNonTruthValue", "void f(long *r) { long x = 5; if (x) r = 1; else r = 2; }", {1}},
       {"IfOnZero", "void f(long *r) { short x = 0; if (x) r = 1; else r = 2; }", {2}},
+      {"IfAndNotOnChar",
+       "void f(long *r) { char c = 3; if (c) r = 1; else r = 2; if (!c) r = r + 10; else r = r + 20; }", {21}},
       {"LogicalOperatorsOnValues",
        "void f(long *r, long *s, long *t) { long a = 2; long b = 4; long z = 0;\r\n"
        " if (a && b) r = 1; else r = 0; if (z || b) s = 1; else s = 0; if (a && z) t = 1; else t = 0; }",
@@ -415,6 +417,15 @@ TEST_F(ScriptPipelineTest, CompileErrorsFailPrepare) {
       {"ReservedEntryNameAsRuntime", "runtime __sys_init_globals();",
        "reservierter Funktionsname: __sys_init_globals"},
       {"SyntaxError", "void f() { long a = 1; a = ; }\r\nvoid g() { }", "Syntax error: parse error"},
+      {"IfWithoutElse", "void f() { long a = 1; if (a) a = 2; }", "Syntax error: parse error"},
+      {"CallAsArgument", "void g(long a) { }\r\nvoid f() { g(g(1)); }",
+       "Funktionsaufruf als Argument nicht m\xf6glich"},
+      {"AssignmentToALiteral", "void f() { long a = 1; 3 = a; }", "Zuweisung nur an eine Variable m\xf6glich"},
+      {"FunctionAsValue", "void g() { }\r\nvoid f() { long a = 0; a = g(); }", "Funktionen liefern keinen Wert"},
+      {"ArrayTooLarge", "void f() { long a[600000]; }", "Ung\xfcltige Feldgr\xf6\xdf" "e"},
+      {"TextInitialisesAGlobal", "char *t = \"x\";\r\nvoid f() { }",
+       "Zeichenkette als Anfangswert einer globalen Variablen nicht m\xf6glich"},
+      {"IndexOnAnExpression", "void f() { long a = 0; a = (a + 1)[2]; }", "Index auf einen Ausdruck nicht m\xf6glich"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
