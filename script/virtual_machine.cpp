@@ -239,32 +239,60 @@ bool HBZVirtualMachine::Init(ScriptReporter* reporter, VirtualMemory* image) {
     bad.kind = KIND_BAD;
     steps_.push_back(end);  // STEP_END
     steps_.push_back(bad);  // STEP_BAD
-    const std::uint32_t codeEnd = image && image->codeSegment ? image->codeEnd : 0;
-    stepAtPosition_.assign(codeEnd, -1);
-    steps_.reserve(2 + codeEnd / 16 + codeEnd / 64);  // records average 16 to 20 bytes
-    if (codeEnd > 0) {
-      StepAt(0);  // the records follow each other from 0: this decodes them all
-      DecodePending();
-    }
+    DecodeAll();
   } catch (const std::bad_alloc&) {
     steps_.clear();
-    stepAtPosition_.clear();
+    recordStarts_.clear();
+    otherSteps_.clear();
     return false;
   }
   return true;
 }
 
+// One step per record, in code order (the records follow each other from
+// 0 to the end of the loaded code), then each decoded; a jump into the
+// middle of a record, or a return point the stack holds, gets a step of its
+// own when it is met.
+void HBZVirtualMachine::DecodeAll() {
+  steps_.resize(2);
+  pending_.clear();
+  recordStarts_.clear();
+  otherSteps_.clear();
+  codeEnd_ = image_ && image_->codeSegment ? image_->codeEnd : 0;
+  const std::uint64_t codeSize = image_ && image_->codeSegment ? image_->codeSize : 0;
+  const unsigned char* code = image_ ? image_->codeSegment : nullptr;
+  for (std::uint64_t position = 0; position < codeEnd_ && position + 8 <= codeSize;) {
+    recordStarts_.push_back(static_cast<std::uint32_t>(position));
+    const std::uint32_t length = LoadU32(code + position + 4);
+    if (LoadU32(code + position) == 0 || length < 8) break;
+    position += length;
+  }
+  steps_.reserve(2 + recordStarts_.size() + recordStarts_.size() / 4);
+  for (const std::uint32_t position : recordStarts_) {
+    Step step;
+    step.position = position;
+    steps_.push_back(step);
+  }
+  const auto count = static_cast<std::uint32_t>(recordStarts_.size());
+  for (std::uint32_t i = 0; i < count; ++i) DecodeStep(2 + i);
+  DecodePending();
+}
+
 std::uint32_t HBZVirtualMachine::StepAt(std::uint64_t position) {
   const std::uint32_t codeSize = image_ && image_->codeSegment ? image_->codeSize : 0;
   if (position + 8 > codeSize) return STEP_BAD;
-  if (position >= stepAtPosition_.size()) return STEP_END;  // zero bytes behind the loaded records
-  std::int32_t slot = stepAtPosition_[position];
-  if (slot >= 0) return static_cast<std::uint32_t>(slot);
+  if (position >= codeEnd_) return STEP_END;  // zero bytes behind the loaded records
+  const auto found = std::lower_bound(recordStarts_.begin(), recordStarts_.end(), position);
+  if (found != recordStarts_.end() && *found == position) {
+    return 2 + static_cast<std::uint32_t>(found - recordStarts_.begin());
+  }
+  const auto other = otherSteps_.find(static_cast<std::uint32_t>(position));
+  if (other != otherSteps_.end()) return other->second;
   const auto index = static_cast<std::uint32_t>(steps_.size());
   Step step;
   step.position = static_cast<std::uint32_t>(position);
   steps_.push_back(step);
-  stepAtPosition_[position] = static_cast<std::int32_t>(index);
+  otherSteps_.emplace(static_cast<std::uint32_t>(position), index);
   pending_.push_back(index);
   return index;
 }
@@ -532,13 +560,7 @@ bool HBZVirtualMachine::FuseAt(std::uint32_t index, Step* fused) const {
 void HBZVirtualMachine::Optimize(bool debugTexts) {
   if (optimized_) {
     // Decoded for the other mode: decode afresh.
-    steps_.resize(2);
-    pending_.clear();
-    std::fill(stepAtPosition_.begin(), stepAtPosition_.end(), -1);
-    if (!stepAtPosition_.empty()) {
-      StepAt(0);
-      DecodePending();
-    }
+    DecodeAll();
   }
   debugTexts_ = debugTexts;
   optimizedDebug_ = debugTexts;

@@ -13,6 +13,7 @@
 // directly, with every static jump and call target resolved to a step.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class RuntimeHost;
@@ -129,6 +130,7 @@ class HBZVirtualMachine {
   std::uint32_t Fast(std::uint32_t index) const;
   bool FuseAt(std::uint32_t index, Step* fused) const;
   std::uint32_t StepAt(std::uint64_t position);
+  void DecodeAll();
   void DecodePending();
   void DecodeStep(std::uint32_t index);
   void Report(std::uint32_t code, const std::string& context) const;
@@ -137,7 +139,9 @@ class HBZVirtualMachine {
   VirtualMemory* image_ = nullptr;
   Registers registers_;
   std::vector<Step> steps_;
-  std::vector<std::int32_t> stepAtPosition_;  // code position -> step, -1 not decoded
+  std::vector<std::uint32_t> recordStarts_;  // record i (step 2 + i) starts here, ascending
+  std::unordered_map<std::uint32_t, std::uint32_t> otherSteps_;  // steps at other positions
+  std::uint32_t codeEnd_ = 0;
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> fusedOf_;  // step -> its fused form (or itself)
   std::uint32_t originalCount_ = 0;     // steps before the fused ones
