@@ -8,6 +8,10 @@
 #include "objects/check_box.h"
 #include "objects/combo_field.h"
 #include "objects/field.h"
+#include "objects/info_button.h"
+#include "objects/line_object.h"
+#include "objects/rectangle_object.h"
+#include "objects/text_object.h"
 
 namespace {
 
@@ -26,4 +30,8 @@ void RegisterObjectKinds() {
   RegisterObjectKind(CALCULATOR, &Make<CalculatorObjectC>);
   RegisterObjectKind(BUTTON, &Make<ButtonObjectC>);
   RegisterObjectKind(COMBOFIELD, &Make<ComboFieldObjectC>);
+  RegisterObjectKind(TEXT, &Make<TextObjectC>);
+  RegisterObjectKind(LINE, &Make<LineObjectC>);
+  RegisterObjectKind(RECTANGLE, &Make<RectangleObjectC>);
+  RegisterObjectKind(INFO, &Make<InfoObjectC>);
 }

@@ -24,70 +24,8 @@
 #include "platform/password_prompt.h"
 #include "records/record_io.h"
 #include "records/xml_sink.h"
+#include "tests/objects/record_bytes.h"
 #include "tests/support/kernel_fixture.h"
-
-// A record built property by property, in the order the calls come.
-class RecordBytes {
- public:
-  explicit RecordBytes(std::uint32_t kind) : kind_(kind) {}
-  RecordBytes& U4(std::uint16_t tag, std::uint32_t v) { return Num(tag, PROP_U4, v); }
-  RecordBytes& S4(std::uint16_t tag, std::int32_t v) { return Num(tag, PROP_S4, static_cast<std::uint32_t>(v)); }
-  // Stored left, right, top, bottom.
-  RecordBytes& Rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-    Head(1, PROP_RECT);
-    for (const std::int32_t v : {l, r, t, b}) U32(static_cast<std::uint32_t>(v));
-    return *this;
-  }
-  RecordBytes& S1(std::uint16_t tag, const std::string& s) {
-    Head(tag, PROP_S1);
-    body_.push_back(static_cast<std::uint8_t>(s.size()));
-    body_.push_back(static_cast<std::uint8_t>(s.size() >> 8));
-    body_.insert(body_.end(), s.begin(), s.end());
-    return *this;
-  }
-  // A text blob: its characters and the NUL (length 0 for none).
-  RecordBytes& Text(std::uint16_t tag, const std::string* s) {
-    Head(tag, PROP_BLOB);
-    U32(s != nullptr ? static_cast<std::uint32_t>(s->size() + 1) : 0);
-    if (s != nullptr) {
-      body_.insert(body_.end(), s->begin(), s->end());
-      body_.push_back(0);
-    }
-    return *this;
-  }
-  std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint8_t> r = {'H', 'B', 'Z', 'O', 0, 0, 0, 0, 0, 0, 0, 0};
-    auto put = [&r](std::uint32_t v) {
-      for (int i = 0; i < 4; ++i) r.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    put(kind_);
-    put(static_cast<std::uint32_t>(32 + body_.size()));
-    put(count_);
-    put(0);
-    put(0);
-    r.insert(r.end(), body_.begin(), body_.end());
-    return r;
-  }
-
- private:
-  RecordBytes& Num(std::uint16_t tag, std::uint8_t type, std::uint32_t v) {
-    Head(tag, type);
-    U32(v);
-    return *this;
-  }
-  void Head(std::uint16_t tag, std::uint8_t type) {
-    body_.push_back(static_cast<std::uint8_t>(tag));
-    body_.push_back(static_cast<std::uint8_t>(tag >> 8));
-    body_.push_back(type);
-    ++count_;
-  }
-  void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) body_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  std::uint32_t kind_;
-  std::uint32_t count_ = 0;
-  std::vector<std::uint8_t> body_;
-};
 
 // The export element as attribute and text lines, in the order written.
 class RecordingSink : public XmlSink {
