@@ -38,7 +38,7 @@ constexpr std::uint16_t kCommand = 200;   // CHECKBOX, BUTTON: cmds1
 
 // ---- values ---------------------------------------------------------------------
 // Font numbers of the form's font list (Fonts() below, same order).
-enum Font : std::int32_t { kNormal = 0, kTitleFont, kBold, kHint, kHeading, kSerif, kButtonFont };
+enum Font : std::int32_t { kNormal = 0, kTitleFont, kBold, kHint, kHeading, kSerif, kButtonFont, kHintUpward };
 
 constexpr const char* kFontList[] = {
     "'Arial',0,0,0,-16,0,0,0,400,0,0,0",             // kNormal: labels and inputs
@@ -48,9 +48,11 @@ constexpr const char* kFontList[] = {
     "'Arial',0,0,128,-19,0,0,0,700,0,0,0",           // kHeading: navy section headings
     "'Times New Roman',0,0,0,-18,0,0,0,400,0,0,0",   // kSerif: running text of page 2
     "'Arial',0,0,0,-15,0,0,0,700,0,0,0",             // kButtonFont
+    "'Arial',96,96,96,-13,0,900,900,400,1,0,0",      // kHintUpward: kHint turned to run upwards
 };
 
-// TEXT renderers (the type).
+// TEXT renderers (the type). The vertical ones fit the text along the
+// rectangle's height; the font's escapement turns the letters.
 enum Renderer : std::uint32_t { kLeft = 0, kCentred = 1, kRight = 2, kUpward = 3, kDownward = 5, kJustified = 7 };
 // LINE directions (the type).
 enum Direction : std::uint32_t { kFalling = 0, kRising = 1, kVertical = 2, kHorizontal = 3 };
@@ -244,7 +246,7 @@ void AddPage2(std::vector<ObjectRow>& rows) {
       Text(p, {60, 40, 990, 80}, kTitle, kTitleFont, kCentred),
       Text(p, {60, 84, 990, 108}, "Seite 2: Hinweise und Unterschrift", kHeading, kCentred),
       Line(p, {60, 116, 990, 118}, kHorizontal, 2),
-      Text(p, {16, 300, 36, 1100}, "Musterformular – bitte nicht knicken", kHint, kUpward),
+      Text(p, {16, 300, 36, 1100}, "Musterformular – bitte nicht knicken", kHintUpward, kUpward),
 
       Heading(p, 140, "Hinweise zum Datenschutz"),
       Text(p, {60, 172, 990, 300},
