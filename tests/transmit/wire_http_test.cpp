@@ -137,7 +137,9 @@ TEST_F(WireHttp, Replies) {
     KtmiHttpPostEjectorThread(block);
     EXPECT_EQ(block.state.load(), k.state);
     EXPECT_EQ(block.error.load(), k.error);
-    if (k.state != KTMI_STATUS_ABORT) EXPECT_EQ(std::string(block.commitText), k.text);
+    if (k.state != KTMI_STATUS_ABORT) {
+      EXPECT_EQ(std::string(block.commitText), k.text);
+    }
   }
 }
 

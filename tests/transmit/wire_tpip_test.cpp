@@ -162,7 +162,9 @@ TEST_F(WireTpip, ServerFaultsAbort) {
     EXPECT_EQ(k.errors.count(block.error.load()), 1u) << block.error.load();
     EXPECT_EQ(block.countdown.load(), KTMI_COUNTDOWN_ENDED);
     EXPECT_EQ(block.socket.load(), -1);
-    if (k.line != nullptr) EXPECT_TRUE(Contains(LogLinesOf(KTMI_TPIP_THREAD), k.line));
+    if (k.line != nullptr) {
+      EXPECT_TRUE(Contains(LogLinesOf(KTMI_TPIP_THREAD), k.line));
+    }
   }
 }
 

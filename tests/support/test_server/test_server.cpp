@@ -216,6 +216,11 @@ void TestReceivingServer::Run() {
     ServerExchange exchange;
     Serve(fd, exchange);
     close(fd);
+    if (!script_.keepBytes) {
+      exchange.received.clear();
+      exchange.carrier.clear();
+      exchange.body.clear();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     exchanges_.push_back(std::move(exchange));
   }

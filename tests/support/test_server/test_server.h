@@ -41,6 +41,8 @@ struct ServerScript {
   std::string rawReply;
   // RawReply: keep the connection open after the reply until the client closes.
   bool holdOpen = false;
+  // False: the bytes of an exchange are dropped once checked (long benchmark runs).
+  bool keepBytes = true;
 };
 
 // What one connection brought.
