@@ -1,13 +1,18 @@
 // A form file as the form reader, the add-a-file reader and the subset reader
-// see it: every record is created or handed to the form-wide records.
+// see it: every record is created (as an object of its registered kind) or
+// handed to the form-wide records.
 #include <cstddef>
 #include <cstdint>
 
 #include "files/workpage.h"
 #include "fuzz/kernel_setup.h"
 #include "kernel/kernel.h"
+#include "objects/object_kinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Every registered kind reads its records here.
+  static const bool registered = (RegisterObjectKinds(), true);
+  (void)registered;
   FuzzKernelReset();
   ReviveWorkpageBytes(data, size, 0);
   FuzzKernelReset();

@@ -4,7 +4,30 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "kernel/object_constants.h"
 #include "platform/view_window.h"
+#include "platform/virtual_keys.h"
+
+bool KeyLeavesTextAlone(Word key, std::uint32_t modifiers) {
+  switch (key) {
+    case VK_TAB:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_F1:
+      return true;
+    case VK_INSERT:  // Ctrl+Insert copies; Shift+Insert would paste
+    case 'C':        // Ctrl+C copies
+      return (modifiers & (KEYMOD_SHIFT | KEYMOD_CTRL)) == KEYMOD_CTRL;
+    default:
+      return false;
+  }
+}
 
 Word KeyboardHandler::Receive(Word, Word cmd, Word p1, Word, Word) {
   switch (cmd) {
@@ -25,6 +48,7 @@ Word KeyboardHandler::Receive(Word, Word cmd, Word p1, Word, Word) {
       return RC_DONE;
     case CM_CHAR: return Char(p1);
     case CM_KEYDOWN:
+      if (k_.formSetup.outofvalidity != 0 && !KeyLeavesTextAlone(p1, k_.modifiers)) return RC_HANDLED;
       if (k_.focusId >= 0) SendCommand(H_KMO(), k_.focusId, CM_KEYDOWN, p1, Word{k_.modifiers}, 0);
       return RC_HANDLED;
     case CM_SETMODIFIERS:

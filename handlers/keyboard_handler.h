@@ -27,14 +27,24 @@
 //                      object 0). While the form is outside its validity
 //                      window characters are dropped (RC_DONE).
 //   CM_KEYDOWN         p1 virtual key: CM_KEYDOWN (p1, p2 = the modifiers) to
-//                      the focus; keys are not stopped by the validity window
+//                      the focus; while the form is outside its validity
+//                      window only the keys that change no text go on
+//                      (KeyLeavesTextAlone), so Delete, Ctrl+X and Ctrl+V
+//                      cannot change a form that may no longer be changed
 //   CM_SETMODIFIERS    p1 the modifier bits (KEYMOD_SHIFT, KEYMOD_CTRL)
 //   CM_NOTIFYLISTENER  p1: CM_NOTIFYLISTENER with p1 to the listener, if any
 //   CM_SETLISTENER     p1 the listener id or -1; RC_DONE
 #include "foundation/words.h"
 #include "kernel/handler.h"
 
+#include <cstdint>
+
 class QKernelC;
+
+// True for the keys that move, leave or ask for help but change no text:
+// Tab, Page Up and Down, End, Home, the arrows, F1, and the copying
+// Ctrl+C and Ctrl+Insert.
+bool KeyLeavesTextAlone(Word key, std::uint32_t modifiers);
 
 // The character that moves the focus when no object has it.
 inline constexpr Word CHAR_TAB = 9;

@@ -41,7 +41,10 @@ Word MouseHandler::Receive(Word, Word cmd, Word p1, Word p2, Word) {
     case CM_CONSTRUCT: return Construct();
     case CM_DESTRUCT: return Destruct();
     case CM_RESET:
+      // The objects are gone (CM_CLEARPAGE): neither the hovered object nor
+      // the priority object may be looked up by its old id.
       k_.hoverId = -1;
+      k_.priorityObject = -1;
       return RC_DONE;
     case CM_LOCK:
       k_.mouseLock = static_cast<std::int32_t>(p1);
@@ -133,6 +136,14 @@ Word MouseHandler::Track(Word target, Word message, bool toObject) {
     k_.mouseLock = 0;
     trackToObject_ = false;
     return RC_DONE;
+  }
+  if (!toObject) {
+    // Only the program's own window, the view, takes tracked clicks, and only
+    // as one of its view commands; anything else is refused and arms nothing.
+    ViewWindow* view = KernelView(k_);
+    if (view == nullptr || target != reinterpret_cast<Word>(view) || message < VCMD_FIRST || message > VCMD_LAST) {
+      return 0;
+    }
   }
   k_.trackMessage = static_cast<std::uint32_t>(message);
   k_.trackingOn = 1;

@@ -21,11 +21,15 @@
 //                          1 I-beam, 2..7 "cursor2".."cursor7"), no priority
 //                          object, no hover
 //   CM_DESTRUCT            destroy the cursors 2..7
-//   CM_RESET               forget the hovered object (it was deleted)
+//   CM_RESET               forget the hovered object and the priority object
+//                          (the form was cleared)
 //   CM_LOCK                p1: mouse lock; every mouse event is dropped while non-zero
 //   CM_CAPTUREMOUSE        p1 object, p2 non-zero: every event goes to p1; p2 0: capture off
 //   CM_TRACKWINDOW         p1 window, p2 message: the next left button down is
-//                          posted to that window as that message (p2 0 cancels)
+//                          posted to that window as that message (p2 0 cancels);
+//                          only the kernel's view and the view commands
+//                          (VCMD_FIRST..VCMD_LAST) are taken, anything else is
+//                          refused (answer 0, nothing armed)
 //   CM_TRACKOBJECT         p1 object, p2 command: the next left button down is
 //                          sent to that object as that command (p2 0 cancels)
 //   CM_LBUTTONUP .. CM_RBUTTONDOWN (98..102), CM_MOUSEMOVE (104)  p1 client point
@@ -37,8 +41,8 @@
 //
 // The tracked window is a window handle: the only window the kernel knows is
 // its view (the answer of CM_GETVIEWWND), and a message for it is delivered
-// as a posted view command with the point as its parameter. Any other value
-// reaches no window, as a message to a window that does not exist. The
+// as a posted view command with the point as its parameter. Any other window
+// or message is refused when tracking is asked for. The
 // tracked message or command is delivered only when the pointer gate lets a
 // point through in its parameter (kernel/pointer_gate.h): a command whose p2
 // a receiver reads as a pointer is not delivered with a point in it.

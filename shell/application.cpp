@@ -15,6 +15,7 @@
 #include "foundation/trace.h"
 #include "kernel/draw_frames.h"
 #include "kernel/kernel.h"
+#include "objects/object_kinds.h"
 #include "platform/clock.h"
 #include "platform/draw_fonts.h"
 #include "platform/file_dialog.h"
@@ -52,6 +53,7 @@ struct QtServices {
     SetMail(&mail);
     InstallQtFontEngine();
     RegisterFramesPicture();
+    RegisterObjectKinds();
     InstallScriptHost();  // before the first form load raises "SysOnFormLoad"
   }
   ~QtServices() {

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,25 +70,44 @@ void FormView::UpdateNow() { repaint(); }
 
 std::unique_ptr<Dc> FormView::GetDc() { return std::make_unique<QtImageDc>(*measureImage_); }
 
+// The caret is drawn over the page at each paint; only its rectangle is
+// repainted when it changes or blinks.
+QRect FormView::CaretRect() const { return QRect(caret_.x, caret_.y, caret_.width, caret_.height); }
+
+void FormView::RestartBlink() {
+  blinkOn_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (caret_.shown && flash > 0) blink_.start(flash / 2, this);
+  else blink_.stop();
+}
+
 void FormView::CreateCaret(int width, int height) {
+  // A new caret replaces the old one, hidden until it is shown.
+  if (caret_.shown) update(CaretRect());
   caret_ = {true, false, width > 0 ? width : 1, height, caret_.x, caret_.y};
+  RestartBlink();
 }
 void FormView::ShowCaret() {
   caret_.shown = caret_.exists;
-  update();
+  RestartBlink();
+  update(CaretRect());
 }
 void FormView::HideCaret() {
   caret_.shown = false;
-  update();
+  RestartBlink();
+  update(CaretRect());
 }
 void FormView::SetCaretPos(int x, int y) {
+  if (caret_.shown) update(CaretRect());
   caret_.x = x;
   caret_.y = y;
-  if (caret_.shown) update();
+  RestartBlink();
+  if (caret_.shown) update(CaretRect());
 }
 void FormView::DestroyCaret() {
+  if (caret_.shown) update(CaretRect());
   caret_ = {};
-  update();
+  RestartBlink();
 }
 
 void FormView::SetCapture() {
@@ -101,14 +121,18 @@ void FormView::ReleaseCapture() {
 bool FormView::HasCapture() const { return captured_; }
 
 bool FormView::SetClipboardText(std::string_view text) {
-  QGuiApplication::clipboard()->setText(QStringFromCp1252(text));
+  QString value = QStringFromCp1252(text);
+  value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QGuiApplication::clipboard()->setText(value);
   return true;
 }
 
 bool FormView::GetClipboardText(std::string* text) {
-  const QString value = QGuiApplication::clipboard()->text();
+  QString value = QGuiApplication::clipboard()->text();
+  value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  value.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   *text = Cp1252FromQString(value);
-  return !value.isNull() && !value.isEmpty();
+  return !value.isEmpty();
 }
 
 bool FormView::ClipboardHasText() { return !QGuiApplication::clipboard()->text().isEmpty(); }
@@ -141,7 +165,12 @@ void FormView::paintEvent(QPaintEvent* event) {
   screen.drawImage(event->rect(), page_, event->rect());
   QtDc overlay(screen);
   CurrentRubberBand().Paint(overlay, g_shared.scrollX, g_shared.scrollY);
-  if (caret_.shown) screen.fillRect(caret_.x, caret_.y, caret_.width, caret_.height, Qt::black);
+  if (caret_.shown && blinkOn_) {
+    // The caret inverts what lies under it, as a window's caret does.
+    screen.setCompositionMode(QPainter::RasterOp_NotDestination);
+    screen.fillRect(CaretRect(), Qt::black);
+    screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
 }
 
 void FormView::PaintBackground(QPainter& painter, const QRect& area) {
@@ -164,7 +193,10 @@ void FormView::resizeEvent(QResizeEvent* event) {
 }
 
 void FormView::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == tick_.timerId() && g_kernel != nullptr) {
+  if (event->timerId() == blink_.timerId()) {
+    blinkOn_ = !blinkOn_;
+    update(CaretRect());
+  } else if (event->timerId() == tick_.timerId() && g_kernel != nullptr) {
     g_kernel->Tick();
   } else {
     QWidget::timerEvent(event);
@@ -183,12 +215,14 @@ void FormView::ForwardMouse(Word cmd, const QMouseEvent& event) {
 
 void FormView::mouseMoveEvent(QMouseEvent* event) { ForwardMouse(CM_MOUSEMOVE, *event); }
 
-// A double click is not asked for: its second press arrives here as a
-// button down (QWidget's double-click handling calls mousePressEvent), as
-// in a window whose class does not want double clicks.
 void FormView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) ForwardMouse(CM_LBUTTONDOWN, *event);
   if (event->button() == Qt::RightButton) ForwardMouse(CM_RBUTTONDOWN, *event);
+}
+
+void FormView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) ForwardMouse(CM_LBUTTONDBLCLK, *event);
+  if (event->button() == Qt::RightButton) ForwardMouse(CM_RBUTTONDBLCLK, *event);
 }
 
 void FormView::mouseReleaseEvent(QMouseEvent* event) {

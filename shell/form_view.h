@@ -6,6 +6,10 @@
 // page. Mouse messages go to the mouse handler (H_HMO) with the client point,
 // keys and typed characters to the keyboard handler (H_KMO) as virtual-key
 // codes and Windows-1252 characters, with Shift and Ctrl as modifier bits.
+// The view has one caret, as a window has: made, shown, moved and destroyed
+// by the focused object, drawn inverting over the page and blinking. The
+// clipboard holds Windows-1252 text with CR LF line ends inside the
+// program; Qt's text (LF line ends) is converted here.
 // Scroll bars, the right-click menu, the help keys and the view commands are
 // not carried out yet: they come with the application shell.
 #include <QBasicTimer>
@@ -14,6 +18,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "objects/object_kinds.h"
 #include "platform/view_window.h"
 
 class FormView : public QWidget, public ViewWindow {
@@ -50,6 +55,9 @@ class FormView : public QWidget, public ViewWindow {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A second press within the double-click time: CM_LBUTTONDBLCLK (or
+  // CM_RBUTTONDBLCLK), as a window whose class asks for double clicks.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   // Tab and Shift+Tab are keys of the form, not the widgets' focus chain.
@@ -63,7 +71,14 @@ class FormView : public QWidget, public ViewWindow {
   // Sends the modifier bits to H_KMO.
   void SendModifiers();
 
+  // The caret's rectangle in the widget, and the blink: the caret shows in
+  // one half of each blink period and is restarted visible by every change.
+  QRect CaretRect() const;
+  void RestartBlink();
+
   QBasicTimer tick_;
+  QBasicTimer blink_;
+  bool blinkOn_ = true;
   QImage page_;                  // what the kernel painted, kept between paints
   bool eraseRequested_ = false;  // a repaint request asked to erase first
   bool keepRequested_ = false;   // the kernel or the overlay asked for this paint

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/qt/cp1252_qt.h"
+#include "platform/qt/program_cursors.h"
 #include "platform/qt/ui_thread.h"
 #include "platform/view_window.h"
 
@@ -90,15 +91,8 @@ void QtUserInterface::SetWaitCursor(bool on) {
 
 CursorId QtUserInterface::LoadCursor(std::string_view name) {
   if (name.empty()) return CURSOR_NONE;
-  // A picture ":/cursors/<name>.png" in the application's resources, with
-  // its hot spot in the middle; without one, the pointing hand, the shape the
-  // form objects' cursors stand for (they mark what can be clicked).
-  QString file = QStringLiteral(":/cursors/") + QStringFromCp1252(name) + QStringLiteral(".png");
-  QCursor cursor(Qt::PointingHandCursor);
-  if (QFile::exists(file)) {
-    QPixmap picture(file);
-    if (!picture.isNull()) cursor = QCursor(picture);
-  }
+  // The program draws its cursors itself (platform/qt/program_cursors.h).
+  const QCursor cursor = ProgramCursor(name);
   std::lock_guard<std::mutex> guard(mutex_);
   CursorId id = nextLoaded_++;
   loaded_.emplace(id, cursor);

@@ -8,6 +8,8 @@
 #include "handlers/keyboard_handler.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
+#include "kernel/object_constants.h"
+#include "platform/virtual_keys.h"
 #include "kernel/kernel.h"
 #include "kernel/object_constants.h"
 #include "kernel/object_factory.h"
@@ -253,6 +255,37 @@ TEST_F(Keyboard, ConstructStartsWithoutFocusListenerOrModifiers) {
   EXPECT_EQ(kernel().modifiers, 0u);
   EXPECT_EQ(Send(CM_DESTRUCT), RC_HANDLED);
   for (Word cmd : {CM_MOUSEMOVE, CM_TICK, CM_FOCUSNEXT, CM_FOCUSLOST}) EXPECT_EQ(Send(cmd), RC_UNKNOWN) << cmd;
+}
+
+// ---- outside the validity window ----------------------------------------------
+
+TEST_F(Keyboard, OutsideTheValidityWindowOnlyKeysThatChangeNoTextGoOn) {
+  AddProbes(1);
+  Send(CM_SETFOCUS, 0, 0);
+  kernel().formSetup.outofvalidity = 1;
+  const struct {
+    Word key;
+    Word modifiers;
+    bool forwarded;
+  } rows[] = {
+      {VK_LEFT, 0, true},      {VK_RIGHT, KEYMOD_SHIFT, true}, {VK_HOME, 0, true}, {VK_END, 0, true},
+      {VK_UP, 0, true},        {VK_DOWN, 0, true},             {VK_TAB, 0, true},  {VK_F1, 0, true},
+      {'C', KEYMOD_CTRL, true}, {VK_INSERT, KEYMOD_CTRL, true}, {VK_DELETE, 0, false},
+      {'X', KEYMOD_CTRL, false}, {'V', KEYMOD_CTRL, false},     {VK_INSERT, KEYMOD_SHIFT, false},
+      {VK_BACK, 0, false},     {'A', 0, false},
+  };
+  for (const auto& row : rows) {
+    Take();
+    Send(CM_SETMODIFIERS, row.modifiers);
+    Send(CM_KEYDOWN, row.key);
+    EXPECT_EQ(Take().size(), row.forwarded ? 1u : 0u) << row.key << " " << row.modifiers;
+  }
+  // Inside the window every key goes on.
+  kernel().formSetup.outofvalidity = 0;
+  Send(CM_SETMODIFIERS, 0);
+  Take();
+  Send(CM_KEYDOWN, VK_DELETE);
+  EXPECT_EQ(Take().size(), 1u);
 }
 
 }  // namespace

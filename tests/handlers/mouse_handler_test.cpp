@@ -503,4 +503,40 @@ TEST_F(Mouse, TrackingToAWindowThatIsNotTheViewOrWithAPointerMessageReachesNoWin
   }
 }
 
+// ---- reset and tracking requests -------------------------------------------
+
+TEST_F(Mouse, ResetForgetsThePriorityObjectWithTheHoveredOne) {
+  const Word id = Add(Rect32{0, 0, 100, 100}, MouseWordOf(MCURSOR_ARROW, kLeft | MEV_MOVE));
+  Send(CM_SETPRIORITYOBJECT, id);
+  Move(10, 10);
+  Send(CM_RESET);
+  EXPECT_EQ(kernel().hoverId, -1);
+  EXPECT_EQ(kernel().priorityObject, -1);
+}
+
+TEST_F(Mouse, TrackingIsArmedOnlyForTheViewAndItsViewCommands) {
+  int notAWindow = 0;
+  const struct {
+    Word window;
+    Word message;
+    bool armed;
+  } rows[] = {
+      {reinterpret_cast<Word>(&view()), VCMD_FIRST, true},
+      {reinterpret_cast<Word>(&view()), VCMD_LAST, true},
+      {reinterpret_cast<Word>(&view()), VCMD_FIRST - 1, false},
+      {reinterpret_cast<Word>(&view()), VCMD_LAST + 1, false},
+      {reinterpret_cast<Word>(&view()), CM_DELETEOBJECT, false},
+      {reinterpret_cast<Word>(&notAWindow), VCMD_ACTIVATEOBJECT, false},
+      {0, VCMD_ACTIVATEOBJECT, false},
+  };
+  for (const auto& row : rows) {
+    Send(CM_TRACKWINDOW, 0, 0);
+    const Word answer = Send(CM_TRACKWINDOW, row.window, row.message);
+    EXPECT_EQ(kernel().trackingOn, row.armed ? 1 : 0) << row.message;
+    EXPECT_EQ(kernel().mouseLock, row.armed ? 1 : 0) << row.message;
+    EXPECT_EQ(answer, row.armed ? RC_DONE : 0) << row.message;
+  }
+  Send(CM_TRACKWINDOW, 0, 0);
+}
+
 }  // namespace

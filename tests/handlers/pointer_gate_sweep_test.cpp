@@ -19,6 +19,7 @@
 #include "kernel/kernel.h"
 #include "kernel/object_factory.h"
 #include "kernel/pointer_gate.h"
+#include "objects/object_kinds.h"
 #include "platform/view_window.h"
 #include "tests/support/kernel_fixture.h"
 
@@ -74,6 +75,7 @@ int UnregisteredKind() {
 class PointerGateSweep : public KernelFixture {
  protected:
   void SetUp() override {
+    RegisterObjectKinds();
     InstallKernelHandlers(kernel());
     StartView();
     // The small form: one object of every registered kind and one of the

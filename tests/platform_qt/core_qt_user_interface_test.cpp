@@ -124,7 +124,7 @@ TEST(QtUserInterface, CursorsShapeTheViewWidget) {
   CursorId loaded = ui.LoadCursor("cursor7");
   EXPECT_GE(loaded, CURSOR_FIRST_LOADED);
   ui.SetCursor(loaded);
-  EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(view.cursor().shape(), Qt::BitmapCursor) << "the program draws its own cursors";
   ui.SetCursor(CURSOR_NONE);
   EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor) << "no cursor gives the view its own back";
   ui.DestroyCursor(loaded);
