@@ -2,6 +2,7 @@
 
 #include "kernel/form_object.h"
 #include "kernel/object_factory.h"
+#include "objects/data_holders.h"
 #include "objects/field.h"
 
 namespace {
@@ -16,4 +17,6 @@ FormObjectC* Make() {
 // One line per kind.
 void RegisterObjectKinds() {
   RegisterObjectKind(FIELD, &Make<FieldObjectC>);
+  RegisterObjectKind(DATAOBJECT, &Make<DataObjectC>);
+  RegisterObjectKind(HIDDENDATA, &Make<HiddenDataObjectC>);
 }
