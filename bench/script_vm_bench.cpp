@@ -38,12 +38,15 @@ class CountingHost : public RuntimeHost {
 const char* const HEADER =
     "VER 20011230   //version control string\nDATA_MAX 10000 \nAUTHOR unknown\nCOMPANY unknown\n";
 
-// loop(long n): long i = 0; while (i < n) { <body> i = i + 1; }
+// loop(long n): long i = 0; while (i < n) { <body> i = i + 1; }. Labels are
+// program-wide, so each loop's carry its function's name.
 std::string Loop(const char* name, const char* setup, const char* body) {
-  return std::string("FUNCENTRYPOINT ") + name +
-         "\nINC_SP 4\nPUSH_V_ADDR 12\nLIT_S4 0\nMOV_V2A_S4\n" + setup +
-         "LABEL LOOP1\nPUSH_V_ADDR 12\nCVT_A2V_S4\nPUSH_V_ADDR -4\nCVT_A2V_S4\nCMP_LT_S4\nGOTO_FALSE EXIT1\n" + body +
-         "PUSH_V_ADDR 12\nPUSH_V_ADDR 12\nCVT_A2V_S4\nLIT_S4 1\nADD_S4\nMOV_V2A_S4\nGOTO LOOP1\nLABEL EXIT1\nRET\n";
+  const std::string loop = std::string("LOOP_") + name;
+  const std::string exit = std::string("EXIT_") + name;
+  return std::string("FUNCENTRYPOINT ") + name + "\nINC_SP 4\nPUSH_V_ADDR 12\nLIT_S4 0\nMOV_V2A_S4\n" + setup +
+         "LABEL " + loop + "\nPUSH_V_ADDR 12\nCVT_A2V_S4\nPUSH_V_ADDR -4\nCVT_A2V_S4\nCMP_LT_S4\nGOTO_FALSE " + exit +
+         "\n" + body + "PUSH_V_ADDR 12\nPUSH_V_ADDR 12\nCVT_A2V_S4\nLIT_S4 1\nADD_S4\nMOV_V2A_S4\nGOTO " + loop +
+         "\nLABEL " + exit + "\nRET\n";
 }
 
 class Program {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/form_setup.h"
 #include "records/record_format.h"
 #include "records/record_io.h"
 #include "records/scrambler.h"
@@ -73,12 +74,27 @@ Step NextRecord(std::vector<std::uint8_t>& bytes, std::size_t* pos, RecordAt* ou
   return Step::Record;
 }
 
-// Creates an object from the record, which its Init reads. -1 when no
-// object could be made.
-Word CreateFromRecord(const RecordAt& record, int page) {
-  const InputRecord input(record.bytes, record.size);
+// Creates an object from the record, which its Init reads; the record is
+// marked as one of the old format when the file is. -1 when no object could
+// be made.
+Word CreateFromRecord(const RecordAt& record, int page, bool oldFormat) {
+  InputRecord input(record.bytes, record.size);
   if (!input.HasRecord()) return -1;
+  if (oldFormat) input.MarkOldFormat();
   return CreateObject(static_cast<int>(record.header.kind), page, input);
+}
+
+// True when the record is a form setup of the old format (version 0, or no
+// version at all): the object records after it in the same file are then
+// read as old ones. Other records leave *oldFormat as it is.
+void NoteFileFormat(const RecordAt& record, bool* oldFormat) {
+  if (record.header.kind != RECORD_ID_FORMSETUP) return;
+  const InputRecord input(record.bytes, record.size);
+  if (!input.HasRecord()) return;
+  FORMSETUP setup;
+  RecordCodec codec = RecordCodec::Read(input);
+  setup.Serialize(codec);
+  *oldFormat = setup.formatversion == 0;
 }
 
 // The trace points of the form reader. TRACE is read once per file (not at
@@ -112,6 +128,7 @@ int ReviveRecords(std::vector<std::uint8_t>& bytes, int add, const ReaderTrace& 
   trace.Point("IcReviveWorkpage 6", __LINE__);
   const ObjectCreationRun run;  // one object after the other: no search from id 0 each time
   Word carryOn = 1;
+  bool oldFormat = false;  // set by the file's form setup record
   RecordAt record;
   while (carryOn != 0) {
     const Step step = NextRecord(bytes, &pos, &record);
@@ -128,9 +145,10 @@ int ReviveRecords(std::vector<std::uint8_t>& bytes, int add, const ReaderTrace& 
     trace.Point("IcReviveWorkpage 10", __LINE__);
     if (record.header.kind < RECORD_ID_FORMWIDE) {
       trace.Point("IcReviveWorkpage 10a", __LINE__);
-      CreateFromRecord(record, add ? g_kernel->currentPage : -1);
+      CreateFromRecord(record, add ? g_kernel->currentPage : -1, oldFormat);
     } else {
       trace.Point("IcReviveWorkpage 10b", __LINE__);
+      NoteFileFormat(record, &oldFormat);
       const InputRecord input(record.bytes, record.size);
       if (!add && input.HasRecord()) {
         carryOn = SendCommand(0, H_CMO(), CM_RECORDLOADED, static_cast<Word>(record.header.kind),
@@ -153,6 +171,7 @@ int InsertRecords(std::vector<std::uint8_t>& bytes) {
     return 0;
   }
   const ObjectCreationRun run;
+  bool oldFormat = false;  // set by the file's form setup record, if it has one
   RecordAt record;
   while (selection.count < SUBSET_MAX_OBJECTS) {
     const Step step = NextRecord(bytes, &pos, &record);
@@ -162,8 +181,11 @@ int InsertRecords(std::vector<std::uint8_t>& bytes) {
       return 0;
     }
     // Form-wide records belong to the form being inserted from, not to objects.
-    if (record.header.kind >= RECORD_ID_FORMWIDE) continue;
-    const Word id = CreateFromRecord(record, g_kernel->currentPage);
+    if (record.header.kind >= RECORD_ID_FORMWIDE) {
+      NoteFileFormat(record, &oldFormat);
+      continue;
+    }
+    const Word id = CreateFromRecord(record, g_kernel->currentPage, oldFormat);
     if (id < 0) continue;
     EditorSelection::Entry& entry = selection.entries[selection.count++];
     entry.id = static_cast<std::int32_t>(id);

@@ -11,5 +11,6 @@ class QKernelC;
 
 // Installs the command, graphics, mouse and keyboard handlers into the
 // H_CMO, H_GMO, H_HMO and H_KMO slots of kernel, replacing whatever handler
-// each slot held.
+// each slot held. H_GMO is the graphics handler inside the printing
+// (handlers/print_handler.h), which takes the three print commands.
 void InstallKernelHandlers(QKernelC& kernel);

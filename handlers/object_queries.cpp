@@ -129,8 +129,13 @@ Word CommandHandler::SetHidden(Word id, Word on) {
 Word CommandHandler::OffsetObject(Word id, Word dy) {
   if (!InRange(k_, id)) return -1;
   if (FormObjectC* object = k_.Object(id)) {
-    object->viewRect.top += static_cast<std::int32_t>(dy);
-    object->viewRect.bottom += static_cast<std::int32_t>(dy);
+    // A distance from form data may be any word: the sum is held in range.
+    auto shifted = [dy](std::int32_t v) {
+      const std::int64_t sum = std::int64_t{v} + static_cast<std::int64_t>(static_cast<std::int32_t>(dy));
+      return static_cast<std::int32_t>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+    };
+    object->viewRect.top = shifted(object->viewRect.top);
+    object->viewRect.bottom = shifted(object->viewRect.bottom);
   }
   return RC_DONE;
 }

@@ -148,6 +148,7 @@ int PopCommand(CommandRec* out) {
 }
 
 void DrainQueue() {
+  if (g_kernel != nullptr) ++g_kernel->drainRound;
   CommandRec rec;
   bool fromData = false;
   while (Pop(&rec, &fromData)) {
@@ -157,6 +158,7 @@ void DrainQueue() {
       SendCommand(rec.sender, rec.target, rec.cmd, rec.p1, rec.p2, rec.p3);
     }
   }
+  if (g_kernel != nullptr) ++g_kernel->drainRound;
 }
 
 Word SendCommandFromData(Word sender, Word target, Word cmd, Word p1, Word p2, Word p3) {

@@ -65,7 +65,8 @@ void BroadcastCommand(Word sender, Word cmd, Word p1, Word p2, Word p3);
 int PopCommand(CommandRec* out);
 
 // Delivers every queued command, those posted during the delivery included,
-// each with its own sender. The command handler's CM_TICK.
+// each with its own sender. The command handler's CM_TICK. The kernel's
+// drainRound goes up by one when it starts and again when it ends.
 void DrainQueue();
 
 // The gate for commands from form data: SendCommand / PostCommand when the

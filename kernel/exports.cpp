@@ -253,3 +253,17 @@ int Random(int n) {
 }
 
 int GetMAXCMOOBJECTS(void) { return g_kernel != nullptr ? g_kernel->maxObjects : 0; }
+
+// ---- printing ----------------------------------------------------------------------
+
+namespace {
+AutoprintHandler g_autoprint = nullptr;
+}  // namespace
+
+AutoprintHandler SetAutoprintHandler(AutoprintHandler handler) {
+  const AutoprintHandler previous = g_autoprint;
+  g_autoprint = handler;
+  return previous;
+}
+
+int Autoprint(const char* printerName) { return g_autoprint != nullptr ? g_autoprint(printerName) : 0; }

@@ -89,7 +89,16 @@ int Random(int n);
 // MAXOBJECTS of the kernel (the size of the id space); 0 without a kernel.
 int GetMAXCMOOBJECTS(void);
 
+// Prints the kernel's current page on the printer of that name, without a
+// dialog; 1 printed, 0 failed. User-interface thread only. The printing is
+// installed by the handlers (SetAutoprintHandler); without it the answer is 0.
+int Autoprint(const char* printerName);
+
 }  // extern "C"
+
+// What Autoprint calls; answers the previous one (null: none).
+using AutoprintHandler = int (*)(const char* printerName);
+AutoprintHandler SetAutoprintHandler(AutoprintHandler handler);
 
 // The random generator: next = seed * 214013 + 2531011, result
 // (next >> 16) & 0x7FFF. Seeding it makes Random reproducible (tests); the

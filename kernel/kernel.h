@@ -138,6 +138,10 @@ class QKernelC {
   CommandRec queue[POST_QUEUE_SIZE];
   std::uint32_t queueWrite = 0, queueRead = 0, queueCount = 0;
   std::int32_t lastSender = 0;      // sender of the latest SendCommand
+  // Counts the starts and ends of DrainQueue: a value seen twice by the same
+  // receiver means "still within the same drain" (calculators compute at
+  // most once per drain, so a cycle of them cannot hold the tick).
+  std::uint32_t drainRound = 0;
   SystemHandler* handlers[HANDLER_SLOTS] = {};  // what SendCommand calls
 
   // ---- script host (made by H_CMO on the first script event) -----------------

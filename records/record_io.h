@@ -65,6 +65,13 @@ class InputRecord {
   // The first property with this tag, its bounds checked; false when absent.
   bool FindPropertyView(std::uint16_t tag, PropertyView* out) const;
 
+  // Set by a file reader on each record of a form of the old format (form
+  // setup version 0) while it reads that file, so that owners convert what
+  // that format stores differently. Never set on copies, subset records of
+  // new files or records made in memory.
+  void MarkOldFormat() { oldFormat_ = true; }
+  bool OldFormat() const { return oldFormat_; }
+
  private:
   // The properties sorted by tag (within a tag in stored order, so the
   // first of a tag is found), built at the first lookup by one walk over the
@@ -80,6 +87,7 @@ class InputRecord {
 
   const std::uint8_t* bytes_ = nullptr;
   ObjectRecordHeader header_ = EmptyHeader();
+  bool oldFormat_ = false;
   mutable bool indexed_ = false;
   mutable std::uint32_t indexSize_ = 0;
   mutable IndexEntry index_[kIndexSize];

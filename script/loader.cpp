@@ -230,7 +230,7 @@ int Loader::LoadProgramPass(int pass, ScriptReporter* reporter, const char* nume
                      "Loader warning: multiple GLOBALS_SIZE spezification detected.");
         break;
       case OP_FUNCENTRYPOINT:
-        image->functionEntries.Set(text, ScriptDec(here).c_str());
+        image->SetFunction(text, here);
         Log(reporter, SCRIPT_LEVEL_INFO,
             std::string("Functionentrypoint of '") + text + "' located in CS at @'0x" + ScriptHex(here) + "'.");
         break;
@@ -242,7 +242,7 @@ int Loader::LoadProgramPass(int pass, ScriptReporter* reporter, const char* nume
         }
         break;
       case OP_LABEL:
-        image->labels.Set(text, ScriptDec(here).c_str());
+        image->SetLabel(text, here);
         Log(reporter, SCRIPT_LEVEL_INFO,
             std::string("Label '") + text + "' located in CS at @'0x" + ScriptHex(here) + "'.");
         break;

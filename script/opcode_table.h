@@ -15,10 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-// Longest literal operand a line carries. The compiler refuses a longer string
-// literal, so the assembler's and loader's 1024-character line cut never cuts
-// an operand.
-inline constexpr std::size_t SCRIPT_LITERAL_MAX = 1000;
+#include "script/script_reporter.h"
 
 // Longest line the assembler and the loader read; the rest is cut off.
 inline constexpr std::size_t SCRIPT_LINE_MAX = 1024;

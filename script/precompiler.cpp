@@ -118,7 +118,9 @@ bool PreCompiler::Start(ScriptReporter* reporter, const char* source, char* resu
   const bool pass2 = pass1 && Pass2(reporter, work, result, size);
   bool ok = false;
   if (pass1 && pass2) {
-    std::memcpy(work, result, size);
+    // Pass 3 reads its input up to the first zero byte (or the buffer's end).
+    const std::size_t used = strnlen(result, size);
+    std::memcpy(work, result, used < size ? used + 1 : size);
     ok = Pass3(reporter, work, result, size);
   } else if (reporter) {
     reporter->Report(SCRIPT_REPORT_STAGE_FAILED, "PreCompiler_Stufe_2_Fehlgeschlagen", 1, result);

@@ -41,10 +41,13 @@ void ScriptEngine::DeleteMachine() {
 void ScriptEngine::Reset() {
   DeleteMachine();
   image_.Reset();
-  std::memset(numeric_.get(), 0, SCRIPT_TEXT_MAX);
-  std::memset(intermediate_.get(), 0, SCRIPT_TEXT_MAX);
-  std::memset(precompiled_.get(), 0, SCRIPT_TEXT_MAX);
-  std::memset(source_.get(), 0, SCRIPT_TEXT_MAX);
+  // Every reader of these buffers stops at the first zero byte, and the
+  // stages that write them zero their output first or write a terminated
+  // text from the start: zeroing the text up to its end empties the buffer
+  // without touching its 2,000,000 bytes each time.
+  for (char* buffer : {numeric_.get(), intermediate_.get(), precompiled_.get(), source_.get()}) {
+    std::memset(buffer, 0, strnlen(buffer, SCRIPT_TEXT_MAX));
+  }
   prepared_ = false;
   stackReady_ = false;
   option_ = 0;
@@ -73,8 +76,7 @@ bool ScriptEngine::RunPreparingStages() {
   }
   if (!ok) return false;
 
-  // Compile.
-  std::memset(intermediate_.get(), 0, SCRIPT_TEXT_MAX);
+  // Compile (the compiler zeroes its output first).
   const char* precompiled = precompiled_.get();
   if (compileStage_ == nullptr ||
       compileStage_(reporter_, option_, precompiled, strnlen(precompiled, SCRIPT_TEXT_MAX), intermediate_.get(),

@@ -19,11 +19,7 @@
 #include "script/virtual_machine.h"
 #include "script/virtual_memory.h"
 
-#if __has_include("script/compiler/compiler.h")
 #include "script/compiler/compiler.h"
-#else
-#include "script/engine_compiler_stage.h"
-#endif
 
 class RuntimeHost;
 class VmSegment;

@@ -11,6 +11,15 @@
 // limit of a loaded program.
 inline constexpr std::size_t SCRIPT_TEXT_MAX = 2000000;
 
+// The longest literal operand an IntermediateCode line carries. The compiler
+// refuses a longer string literal, so the assembler's and the loader's
+// 1024-character line cut never cuts an operand.
+inline constexpr std::size_t SCRIPT_LITERAL_MAX = 1000;
+
+// The entry the compiler generates for the initialisers of the globals; the
+// machine runs it before the named entry. No script function may take it.
+#define SCRIPT_INIT_GLOBALS_ENTRY "__sys_init_globals"
+
 // Report categories.
 inline constexpr std::uint32_t SCRIPT_REPORT_LOG = 1;
 inline constexpr std::uint32_t SCRIPT_REPORT_MESSAGEBOX = 2;
@@ -79,6 +88,11 @@ class ScriptReporter {
   // One report; extra depends on the category (the message box request, the
   // failed stage's text buffer). Answers whether the reporter took it.
   virtual bool Report(std::uint32_t category, const char* text, std::uint32_t level, void* extra) = 0;
+  // Whether the texts of debugger-information instructions (SCRIPT_REPORT_DEBUG)
+  // are wanted. The machine asks once at the start of each run and, when
+  // they are not, passes over those instructions without reporting them. A
+  // reporter that drops them while script debugging is off answers false.
+  virtual bool WantsDebugTexts() const { return true; }
 
   // Report(SCRIPT_REPORT_LOG, text, level, nullptr).
   bool Log(std::uint32_t level, const char* text);

@@ -13,11 +13,13 @@
 // directly, with every static jump and call target resolved to a step.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class RuntimeHost;
 class ScriptReporter;
 class VirtualMemory;
+class VmSegment;
 
 class HBZVirtualMachine {
  public:
@@ -57,27 +59,78 @@ class HBZVirtualMachine {
   };
   const Registers& WorkRegisters() const { return registers_; }
 
+  // Tests and the fuzzer only: at most `instructions` instructions with an
+  // effect per Execute (the no-operation records, labels, entry markers and
+  // debugger texts do not count); when the budget is spent the run ends with
+  // result 0 and a level-3 line. 0 (the default) sets no budget.
+  void SetStepBudget(std::uint64_t instructions) { budgetLimit_ = instructions; }
+  // Tests only: whether sequences of instructions run as fused steps (the
+  // default) or each instruction on its own.
+  void SetFusion(bool on) {
+    fusion_ = on;
+    optimized_ = false;
+  }
+
   // The decoded program as text, one step per line ("56 FUNCENTRYPOINT f"),
   // in code order: for tests and diagnostics.
   std::string Disassemble() const;
 
-  // One decoded instruction.
+  // Most literal-and-operation pairs one fused assignment carries.
+  static constexpr int CHAIN_MAX = 4;
+
+  // One decoded instruction, or a fused sequence of them.
   struct Step {
     std::uint16_t kind = 0;       // row of OPCODE_TABLE, or a special kind
-    std::uint32_t position = 0;   // code position of the record
+    std::uint8_t op = 0;          // fused: the comparison's mask of results
+    std::uint8_t flags = 0;       // fused: FUSED_* bits
+    std::uint8_t direct = 0;      // how a fused step before it enters it (0: the dispatch)
+    std::uint32_t weight = 0;     // instructions with an effect it carries out
+    std::uint32_t position = 0;   // code position of the (first) record
     std::uint32_t next = 0;       // step of the following record
     std::uint32_t target = 0;     // step of the jump or call target
+    std::uint32_t fastNext = 0;   // next and target as the run loop follows them:
+    std::uint32_t fastTarget = 0; //   no-operation steps passed over, fused steps taken
+    std::uint32_t fallback = 0;   // fused: the first instruction's own step
     std::uint32_t operand = 0;    // number, first number, literal value
     std::uint32_t operand2 = 0;   // second number
     std::uint32_t returnPoint = 0;  // CALL, CALL_FUNC: the position after the record
     double real = 0;              // LIT_F4
     const char* text = nullptr;   // text operand, inside the code segment
     std::uint32_t textLength = 0;
+    // Fused: frame offsets or literal values of the operands.
+    std::int32_t a = 0, b = 0;
+    double realA = 0, realB = 0;
+    // A fused assignment with the comparison that follows it: the comparison's
+    // frame offset or literal, its other operand and its mask.
+    std::int32_t cmpA = 0, cmpB = 0;
+    std::uint8_t cmpOp = 0, cmpFlags = 0;
+    std::uint8_t chainCount = 0;
+    std::uint16_t chainOp[CHAIN_MAX] = {};
+    std::uint32_t chainS4[CHAIN_MAX] = {};
+    double chainF4[CHAIN_MAX] = {};
   };
 
  private:
+  template <bool Budgeted>
   std::uint8_t RunFunction(RuntimeHost* host, std::uint32_t position);
+  void Optimize(bool debugTexts);
+  template <typename T, typename R>
+  static bool FusedLoad(VmSegment& stack, std::uint32_t addressWord, std::uint32_t* registerAddress,
+                        R* registerValue);
+  template <typename T, typename R>
+  static bool FusedChain(VmSegment& stack, const Step& step, std::uint32_t fp, std::uint32_t* registerAddress,
+                         R* registerValue);
+  template <typename T, typename R>
+  static int FusedCompare(VmSegment& stack, const Step& step, std::uint32_t fp, std::uint32_t* registerAddress,
+                          R* registerValue);
+  template <typename T>
+  static bool FusedOperation(VmSegment& stack, const Step& step);
+  bool Skippable(std::uint32_t index) const;
+  std::uint32_t Effective(std::uint32_t index) const;
+  std::uint32_t Fast(std::uint32_t index) const;
+  bool FuseAt(std::uint32_t index, Step* fused) const;
   std::uint32_t StepAt(std::uint64_t position);
+  void DecodeAll();
   void DecodePending();
   void DecodeStep(std::uint32_t index);
   void Report(std::uint32_t code, const std::string& context) const;
@@ -86,6 +139,16 @@ class HBZVirtualMachine {
   VirtualMemory* image_ = nullptr;
   Registers registers_;
   std::vector<Step> steps_;
-  std::vector<std::int32_t> stepAtPosition_;  // code position -> step, -1 not decoded
+  std::vector<std::uint32_t> recordStarts_;  // record i (step 2 + i) starts here, ascending
+  std::unordered_map<std::uint32_t, std::uint32_t> otherSteps_;  // steps at other positions
+  std::uint32_t codeEnd_ = 0;
   std::vector<std::uint32_t> pending_;
+  std::vector<std::uint32_t> fusedOf_;  // step -> its fused form (or itself)
+  std::uint32_t originalCount_ = 0;     // steps before the fused ones
+  bool optimized_ = false;
+  bool optimizedDebug_ = false;
+  bool debugTexts_ = true;  // this run reports DBG_INFO texts
+  bool fusion_ = true;
+  std::uint64_t budgetLimit_ = 0;
+  std::uint64_t budget_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/script_memory.h"
+#include "script/script_text.h"
 
 std::int32_t GetInterpreterVersion() { return INTERPRETER_VERSION; }
 
@@ -31,6 +32,8 @@ void VirtualMemory::Reset() {
   company[0] = author[0] = creationDate[0] = '\0';
   functionEntries.Clear();
   labels.Clear();
+  functionIndex.clear();
+  labelIndex.clear();
   std::memset(directiveFlags, 0, sizeof directiveFlags);
   instructionPointer = 0;
   framePointer = 0;
@@ -51,19 +54,43 @@ bool VirtualMemory::ReplaceStackSegment() {
 
 namespace {
 
-bool FindPosition(const StringDictionary& dictionary, const char* name, std::uint32_t* position) {
-  const StringDictionary::Entry* entry = dictionary.Find(name);
-  if (entry == nullptr) return false;
-  *position = static_cast<std::uint32_t>(std::strtoul(entry->value.c_str(), nullptr, 10));
+bool FindPosition(const std::unordered_map<std::string, std::uint32_t>& index, const char* name,
+                  std::uint32_t* position) {
+  if (name == nullptr) return false;
+  const auto found = index.find(name);
+  if (found == index.end()) return false;
+  *position = found->second;
   return true;
+}
+
+// The dictionary keeps the name -> decimal position as well; a new name goes
+// to its head as Set would put it, without Set's search from the head.
+void SetPosition(StringDictionary& dictionary, std::unordered_map<std::string, std::uint32_t>& index,
+                 const char* name, std::uint32_t position) {
+  if (name == nullptr) return;
+  const std::string value = ScriptDec(position);
+  const auto [entry, inserted] = index.insert_or_assign(name, position);
+  if (inserted) {
+    dictionary.Add(name, value.c_str(), 0);
+  } else {
+    dictionary.Set(name, value.c_str());
+  }
 }
 
 }  // namespace
 
 bool VirtualMemory::FindFunction(const char* name, std::uint32_t* position) const {
-  return FindPosition(functionEntries, name, position);
+  return FindPosition(functionIndex, name, position);
 }
 
 bool VirtualMemory::FindLabel(const char* name, std::uint32_t* position) const {
-  return FindPosition(labels, name, position);
+  return FindPosition(labelIndex, name, position);
+}
+
+void VirtualMemory::SetFunction(const char* name, std::uint32_t position) {
+  SetPosition(functionEntries, functionIndex, name, position);
+}
+
+void VirtualMemory::SetLabel(const char* name, std::uint32_t position) {
+  SetPosition(labels, labelIndex, name, position);
 }

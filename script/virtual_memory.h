@@ -6,6 +6,8 @@
 // stack segment through it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/string_dictionary.h"
 #include "script/script_reporter.h"
@@ -51,6 +53,10 @@ class VirtualMemory {
   // function is not in the program.
   bool FindFunction(const char* name, std::uint32_t* position) const;
   bool FindLabel(const char* name, std::uint32_t* position) const;
+  // Records a function's entry or a label at a code position; a name seen
+  // before takes the new position.
+  void SetFunction(const char* name, std::uint32_t position);
+  void SetLabel(const char* name, std::uint32_t position);
 
   ScriptReporter* reporter = nullptr;
   VmSegment* dataSegment = nullptr;
@@ -68,6 +74,10 @@ class VirtualMemory {
   char creationDate[HEADER_TEXT_MAX + 1] = {};
   StringDictionary functionEntries;  // name -> decimal position of its FUNCENTRYPOINT record
   StringDictionary labels;           // name -> decimal position of its LABEL record
+  // The same names with their positions, hashed: a program has thousands of
+  // labels, and the dictionaries are searched from their head.
+  std::unordered_map<std::string, std::uint32_t> functionIndex;
+  std::unordered_map<std::string, std::uint32_t> labelIndex;
   unsigned char directiveFlags[2000] = {};  // by opcode: 1 once that header line was read
   std::uint32_t instructionPointer = 0;
   std::uint32_t framePointer = 0;

@@ -82,7 +82,7 @@ bool CheckAccess(const VmSegment& segment, std::uint32_t sp, std::int64_t positi
 
 }  // namespace
 
-bool VmSegment::GetAt(void* dest, std::uint32_t count, std::int64_t position) {
+bool VmSegment::GetAtChecked(void* dest, std::uint32_t count, std::int64_t position) {
   if (dest == nullptr) return false;
   std::string error;
   if (!CheckAccess(*this, sp_, position, count, BufferSize(), &error)) {
@@ -94,7 +94,7 @@ bool VmSegment::GetAt(void* dest, std::uint32_t count, std::int64_t position) {
   return true;
 }
 
-bool VmSegment::SetAt(const void* bytes, std::uint32_t count, std::int64_t position) {
+bool VmSegment::SetAtChecked(const void* bytes, std::uint32_t count, std::int64_t position) {
   if (bytes == nullptr) return false;
   std::string error;
   if (!CheckAccess(*this, sp_, position, count, static_cast<std::uint64_t>(limit_) + VALUE_MAX, &error)) {
@@ -126,7 +126,7 @@ bool VmSegment::SetSP(std::uint32_t value) {
   return true;
 }
 
-bool VmSegment::MOV_V2A(std::uint32_t count) {
+bool VmSegment::MovChecked(std::uint32_t count) {
   unsigned char value[VALUE_MAX] = {};
   if (count > VALUE_MAX) count = VALUE_MAX;
   Pop(value, count);

@@ -69,11 +69,25 @@ class VmSegment {
   // Copies count bytes from the position into dest. Valid: 0 <= position <=
   // sp and the bytes inside the buffer. Otherwise reports, fills dest with
   // zero bytes and answers false.
-  bool GetAt(void* dest, std::uint32_t count, std::int64_t position);
+  bool GetAt(void* dest, std::uint32_t count, std::int64_t position) {
+    if (dest != nullptr && position >= 0 && position <= sp_ &&
+        static_cast<std::uint64_t>(position) + count <= BufferSize()) {
+      std::memcpy(dest, buffer_ + position, count);
+      return true;
+    }
+    return GetAtChecked(dest, count, position);
+  }
   // Writes count bytes at the position. Valid: 0 <= position <= sp and the
   // bytes end at most VALUE_MAX bytes beyond the limit. Otherwise reports and
   // writes nothing.
-  bool SetAt(const void* bytes, std::uint32_t count, std::int64_t position);
+  bool SetAt(const void* bytes, std::uint32_t count, std::int64_t position) {
+    if (bytes != nullptr && buffer_ != nullptr && position >= 0 && position <= sp_ &&
+        static_cast<std::uint64_t>(position) + count <= static_cast<std::uint64_t>(limit_) + VALUE_MAX) {
+      std::memcpy(buffer_ + position, bytes, count);
+      return true;
+    }
+    return SetAtChecked(bytes, count, position);
+  }
   // The buffer address of a position 0 <= position <= sp, else reports and
   // answers null.
   unsigned char* AddressAt(std::int64_t position);
@@ -102,7 +116,20 @@ class VmSegment {
   // Pops a value of count bytes (at most VALUE_MAX), then a 4-byte position,
   // and writes the value there; a position outside 0..limit is reported and
   // nothing is written.
-  bool MOV_V2A(std::uint32_t count);
+  bool MOV_V2A(std::uint32_t count) {
+    if (count <= VALUE_MAX && sp_ >= count + 4) {
+      std::int32_t position;
+      std::memcpy(&position, buffer_ + sp_ - count - 4, 4);
+      if (position >= 0 && static_cast<std::uint32_t>(position) <= limit_) {
+        unsigned char value[VALUE_MAX];
+        std::memcpy(value, buffer_ + sp_ - count, count);
+        sp_ -= count + 4;
+        std::memcpy(buffer_ + position, value, count);
+        return true;
+      }
+    }
+    return MovChecked(count);
+  }
 
   // Pushes a text argument for an entry function: a 4-byte cell c at the old
   // sp, the link word c, the text with its zero byte at p, then p is written
@@ -116,6 +143,13 @@ class VmSegment {
   void ClearOverflow() { overflowed_ = false; }
 
  private:
+  // The machine's fused instructions read and write the buffer directly,
+  // after checking every condition the single instructions would check.
+  friend class HBZVirtualMachine;
+
+  bool GetAtChecked(void* dest, std::uint32_t count, std::int64_t position);
+  bool SetAtChecked(const void* bytes, std::uint32_t count, std::int64_t position);
+  bool MovChecked(std::uint32_t count);
   std::int32_t PushFailed();
   std::int32_t PopFailed(std::uint32_t count);
   bool IncFailed(std::uint32_t count);

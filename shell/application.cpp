@@ -13,6 +13,7 @@
 #include "foundation/error_report.h"
 #include "foundation/log.h"
 #include "foundation/trace.h"
+#include "kernel/draw_divers.h"
 #include "kernel/draw_frames.h"
 #include "kernel/kernel.h"
 #include "objects/object_kinds.h"
@@ -21,11 +22,13 @@
 #include "platform/file_dialog.h"
 #include "platform/mail.h"
 #include "platform/program_folder.h"
+#include "platform/qt/qt_choice_popup.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_font_engine.h"
 #include "platform/qt/qt_standins.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
+#include "objects/object_kinds.h"
 #include "script/runtime/script_host.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
@@ -53,6 +56,8 @@ struct QtServices {
     SetMail(&mail);
     InstallQtFontEngine();
     RegisterFramesPicture();
+    RegisterDiversPicture();
+    InstallQtChoicePopup();
     RegisterObjectKinds();
     InstallScriptHost();  // before the first form load raises "SysOnFormLoad"
   }

@@ -1,5 +1,7 @@
 #include "shell/form_view.h"
 
+#include "objects/combo_field.h"
+
 #include <algorithm>
 
 #include <QClipboard>
@@ -46,7 +48,12 @@ FormView::~FormView() {
 
 void FormView::StartTick() { tick_.start(kTickMs, this); }
 
-Word FormView::SendViewCommand(int id, Word param) { return 0; }
+Word FormView::SendViewCommand(int id, Word param) {
+  switch (id) {
+    case VCMD_CHOOSELIST: return RunComboListChoice(this, param);
+    default: return 0;
+  }
+}
 
 bool FormView::PostViewCommand(int id, Word param) {
   QMetaObject::invokeMethod(

@@ -27,10 +27,14 @@
 #include "platform/user_interface.h"
 #include "shell/command_ids.h"
 #include "shell/dialogs.h"
+#include "shell/form_tree.h"
 #include "shell/form_view.h"
+#include "shell/page_list.h"
+#include "shell/printing.h"
 #include "shell/qt_text.h"
 #include "shell/shell_texts.h"
 #include "shell/splash_window.h"
+#include "shell/splitter.h"
 #include "shell/start_settings.h"
 #include "shell/ui_flags.h"
 
@@ -133,6 +137,14 @@ MainFrame::MainFrame() {
   kernel_->hostFlag = 1;
   g_frame = this;
   SetServices(this);
+  InstallPrinting();
+  // After a form was opened: the printer defaults take its orientation, and
+  // the page list counts its pages.
+  QuollDocument::SetOrientationHook([] {
+    const int applied = ApplyFormOrientation();
+    if (g_start.treeMode == TREEMODE_PAGELIST && ThePageList() != nullptr) ThePageList()->RecountPages();
+    return applied;
+  });
 
   recent_.Load();
   document_ = std::make_unique<QuollDocument>(recent_);
@@ -155,6 +167,7 @@ MainFrame::~MainFrame() {
   delete takeCentralWidget();
   view_ = nullptr;
   document_.reset();
+  RemovePrinting();
   if (Services() == this) SetServices(nullptr);
   if (g_frame == this) g_frame = nullptr;
   kernel_.reset();
@@ -284,17 +297,7 @@ void MainFrame::Create() {
           [this](bool shown) { MenuAction(ID_VIEW_TOOLBAR)->setChecked(shown); });
   RecentFilesChanged();
 
-  // The client area: the form view (the left pane comes with the form tree
-  // and the page list).
-  QUOLL_TRACE(g_start.treeMode == TREEMODE_NONE       ? "CMainFrame::OnCreateClient() TREEMODE_NONE"
-              : g_start.treeMode == TREEMODE_FORMLIST ? "CMainFrame::OnCreateClient() TREEMODE_FORMLIST"
-                                                      : "CMainFrame::OnCreateClient() TREEMODE_PAGELIST");
-  scroller_ = new QScrollArea(this);
-  scroller_->setBackgroundRole(QPalette::Dark);
-  scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  view_ = new FormView;
-  scroller_->setWidget(view_);
-  setCentralWidget(scroller_);
+  BuildClient();
   if (auto* ui = dynamic_cast<QtUserInterface*>(&Ui())) ui->SetCursorWidget(view_);
   SetPanicOwner(view_);
   // CM_QUIT destroys the view window, which ends the program; a quit that
@@ -311,6 +314,12 @@ void MainFrame::Create() {
   UpdateScrollSizes();
   tickFollowUp_.start(kFollowUpMs, this);
   resize(1000, 800);
+  if (pageList_ != nullptr) {
+    // The page list never keeps the focus: the form view takes it.
+    pageList_->RecountPages();
+    pageList_->SetPassFocusOn(true);
+    StartFocusTimer(pageList_);
+  }
 
   ChangeToProgramFolder();
   if (UpdateReminderDue()) ShowUpdateRequest();
@@ -320,6 +329,53 @@ void MainFrame::Create() {
     });
   }
   UpdateCommandUi();
+}
+
+void MainFrame::BuildClient() {
+  QUOLL_TRACE(g_start.treeMode == TREEMODE_NONE       ? "CMainFrame::OnCreateClient() TREEMODE_NONE"
+              : g_start.treeMode == TREEMODE_FORMLIST ? "CMainFrame::OnCreateClient() TREEMODE_FORMLIST"
+                                                      : "CMainFrame::OnCreateClient() TREEMODE_PAGELIST");
+  scroller_ = new QScrollArea;
+  scroller_->setBackgroundRole(QPalette::Dark);
+  scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  view_ = new FormView;
+  scroller_->setWidget(view_);
+  QWidget* left = nullptr;
+  if (g_start.treeMode == TREEMODE_FORMLIST) {
+    left = tree_ = new FormTree;
+  } else if (g_start.treeMode == TREEMODE_PAGELIST) {
+    left = pageList_ = new PageList;
+  }
+  if (left == nullptr) {
+    // TREEMODE 0, and any value the program does not know: the view alone.
+    setCentralWidget(scroller_);
+    return;
+  }
+  splitter_ = new Splitter(left, scroller_);
+  setCentralWidget(splitter_);
+  frame_.SetLeftPane(FrameCommands::LeftPaneActions{
+      [this] { ToggleLeftPane(); },
+      [this] {
+        if (!g_uiFlags.leftPaneShown) ToggleLeftPane();
+        if (tree_ != nullptr) tree_->ExpandSelection();
+      },
+      [this] {
+        if (tree_ != nullptr) tree_->FillTree();
+      },
+      [this] { splitter_->ActivateOtherPane(); },
+      [this] { splitter_->ActivateOtherPane(); },
+  });
+}
+
+void MainFrame::ToggleLeftPane() {
+  if (splitter_ == nullptr) return;
+  if (g_uiFlags.leftPaneShown) {
+    splitter_->HideLeftPane();
+  } else {
+    splitter_->ShowLeftPane();
+  }
+  g_uiFlags.leftPaneShown = !g_uiFlags.leftPaneShown;
+  if (QAction* action = MenuAction(ID_VIEW_FORMTREE)) action->setChecked(g_uiFlags.leftPaneShown != 0);
 }
 
 QAction* MainFrame::MenuAction(int id) const {

@@ -20,8 +20,11 @@
 #include "shell/shell_services.h"
 #include "shell/shell_texts.h"
 
+class FormTree;
 class FormView;
+class PageList;
 class QKernelC;
+class Splitter;
 
 class MainFrame : public QMainWindow, public ShellServices {
  public:
@@ -39,6 +42,10 @@ class MainFrame : public QMainWindow, public ShellServices {
   FrameCommands& Frame() { return frame_; }
   const CommandRouter& Router() const { return router_; }
   FormView* View() const { return view_; }
+  // The left pane and its splitter (null without a left pane).
+  Splitter* SplitterWindow() const { return splitter_; }
+  FormTree* Tree() const { return tree_; }
+  PageList* Pages() const { return pageList_; }
   QKernelC& Kernel() { return *kernel_; }
 
   // Carries a command out as if it came from its menu item; nothing
@@ -84,6 +91,10 @@ class MainFrame : public QMainWindow, public ShellServices {
   void BuildToolBar();
   void BuildStatusBar();
   void BuildAccelerators();
+  // The client area by TREEMODE: the form view alone, or the splitter with
+  // the form tree or the page list on its left.
+  void BuildClient();
+  void ToggleLeftPane();
   bool DialogsAllowed() const;
 
   std::unique_ptr<QKernelC> kernel_;
@@ -105,6 +116,9 @@ class MainFrame : public QMainWindow, public ShellServices {
   QLabel* panes_[4] = {};
   QScrollArea* scroller_ = nullptr;
   FormView* view_ = nullptr;
+  Splitter* splitter_ = nullptr;
+  FormTree* tree_ = nullptr;
+  PageList* pageList_ = nullptr;
   QBasicTimer tickFollowUp_;
   int ticks_ = 0;
 };

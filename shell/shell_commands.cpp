@@ -10,6 +10,8 @@
 #include "platform/user_interface.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
+#include "shell/page_list.h"
+#include "shell/printing.h"
 #include "shell/shell_services.h"
 #include "shell/shell_texts.h"
 #include "shell/start_settings.h"
@@ -66,11 +68,10 @@ ViewCommands::ViewCommands() {
   OnCommand(ID_VIEW_ZOOM75, [] { SetZoom(75); });
   OnCommand(ID_VIEW_ZOOM125, [] { SetZoom(125); });
   OnCommand(ID_VIEW_ZOOM150, [] { SetZoom(150); });
-  // Printing is not built yet.
-  for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
-    OnCommand(id, [] {});
-    OnUpdate(id, [] { return false; });
-  }
+  // ID_FILE_PRINT's update handler (its lock) is the frame's.
+  OnCommand(ID_FILE_PRINT, [] { FilePrint(); });
+  OnCommand(ID_FILE_PRINT_DIRECT, [] { FilePrintDirect(); });
+  OnCommand(ID_FILE_PRINT_PREVIEW, [] { FilePrintPreview(); });
 }
 
 void ViewCommands::SetZoom(int percent) {
@@ -92,6 +93,7 @@ void ViewCommands::GotoPage(int page) {
   SetPageItem(page, 0);
   PageStatus();
   ToGmo(CM_REPAINTPAGE, 0);
+  if (g_start.treeMode == TREEMODE_PAGELIST) PageListRepaint();
 }
 
 void ViewCommands::PageTop() {
@@ -124,13 +126,16 @@ FrameCommands::FrameCommands() {
   OnUpdate(ID_FILE_SAVE, [unlocked] { return unlocked(LOCK_FILE_SAVE); });
   OnUpdate(ID_FILE_SAVE_AS, [unlocked] { return unlocked(LOCK_FILE_SAVEAS); });
   OnUpdate(ID_FILE_PRINT, [unlocked] { return unlocked(LOCK_FILE_PRINT); });
-  // The left pane's commands and F6 / Shift+F6 belong to the form tree and
-  // the page list, which are not built yet.
-  for (int id : {ID_VIEW_FORMTREE, ID_TREE_EXPANDALL, ID_TREE_REFRESH}) OnCommand(id, [] {});
-  for (int id : {ID_NEXT_PANE, ID_PREV_PANE}) {
-    OnCommand(id, [] {});
-    OnUpdate(id, [this] { return leftPane_; });
-  }
+  // The left pane's commands; F6 and Shift+F6 move between the panes.
+  const auto run = [](const std::function<void()>& action) {
+    if (action) action();
+  };
+  OnCommand(ID_VIEW_FORMTREE, [this, run] { run(pane_.toggle); });
+  OnCommand(ID_TREE_EXPANDALL, [this, run] { run(pane_.expandAll); });
+  OnCommand(ID_TREE_REFRESH, [this, run] { run(pane_.refresh); });
+  OnCommand(ID_NEXT_PANE, [this, run] { run(pane_.nextPane); });
+  OnCommand(ID_PREV_PANE, [this, run] { run(pane_.previousPane); });
+  for (int id : {ID_NEXT_PANE, ID_PREV_PANE}) OnUpdate(id, [this] { return leftPane_; });
 
   const auto clipboard = [](Word mode) {
     if (g_kernel->focusId >= 0) SendCommand(SENDER_SHELL, g_kernel->focusId, CM_CLIPBOARD, mode, 0, 0);
@@ -160,6 +165,11 @@ FrameCommands::FrameCommands() {
   OnCommand(ID_VIEW_ZOOMRESET, [] { ViewCommands::SetZoom(100); });
 }
 
+void FrameCommands::SetLeftPane(LeftPaneActions actions) {
+  pane_ = std::move(actions);
+  leftPane_ = true;
+}
+
 std::string FrameCommands::OptionCaption(const char* setting) {
   const std::string text = setting;
   return text.substr(0, text.find('$'));
@@ -183,6 +193,7 @@ void FrameCommands::NextPage() {
   SetPageItem(current, 0);
   PageStatus();
   ToGmo(CM_REPAINTPAGE, 0);
+  if (g_start.treeMode == TREEMODE_PAGELIST) PageListFollowPage();
 }
 
 void FrameCommands::PreviousPage() {
@@ -195,6 +206,7 @@ void FrameCommands::PreviousPage() {
   SetPageItem(current, 0);
   PageStatus();
   ToGmo(CM_REPAINTPAGE, 0);
+  if (g_start.treeMode == TREEMODE_PAGELIST) PageListFollowPage();
 }
 
 void FrameCommands::ZoomIn() {
@@ -238,7 +250,5 @@ AppCommands::AppCommands(QuollDocument& document, std::function<void()> exit) {
   OnCommandRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST,
                  [&document](int id) { document.OpenRecentFile(static_cast<std::size_t>(id - ID_FILE_MRU_FIRST)); });
   OnCommand(ID_APP_EXIT, std::move(exit));
-  // Printer setup is part of printing, which is not built yet.
-  OnCommand(ID_FILE_PRINT_SETUP, [] {});
-  OnUpdate(ID_FILE_PRINT_SETUP, [] { return false; });
+  OnCommand(ID_FILE_PRINT_SETUP, [] { FilePrintSetup(); });
 }

@@ -15,8 +15,7 @@ inline constexpr char CAPTION_HINT[] = "Hinweis";
 inline constexpr char PAGE_STATUS_FORMAT[] = "Seite %d";
 
 // The menu commands the form view carries out: zoom steps, the page items,
-// the page top, clearing all fields. Printing is not built yet: its
-// commands are disabled here.
+// the page top, clearing all fields, printing (shell/printing.h).
 class ViewCommands : public CommandTarget {
  public:
   ViewCommands();
@@ -39,8 +38,14 @@ class FrameCommands : public CommandTarget, public StrixClientC {
   // disabled.
   using SendDialog = std::function<void()>;
   void SetSendDialog(SendDialog dialog) { sendDialog_ = std::move(dialog); }
-  // Whether a left pane (form tree or page list) exists; its commands are
-  // disabled without one.
+  // The left pane (form tree or page list) and what its commands do there;
+  // without one (TREEMODE 0) they are disabled. toggle shows or hides the
+  // pane, expandAll expands the tree below its selection, refresh refills
+  // the tree, nextPane and previousPane move the focus between the panes.
+  struct LeftPaneActions {
+    std::function<void()> toggle, expandAll, refresh, nextPane, previousPane;
+  };
+  void SetLeftPane(LeftPaneActions actions);
   void SetLeftPanePresent(bool present) { leftPane_ = present; }
 
   static void NextPage();
@@ -56,10 +61,11 @@ class FrameCommands : public CommandTarget, public StrixClientC {
  private:
   SendDialog sendDialog_;
   bool leftPane_ = false;
+  LeftPaneActions pane_;
 };
 
-// The application's commands: about, new, open, the recent files, exit.
-// Printer setup is part of printing, which is not built yet: disabled.
+// The application's commands: about, new, open, the recent files, exit,
+// printer setup.
 class AppCommands : public CommandTarget {
  public:
   AppCommands(QuollDocument& document, std::function<void()> exit);

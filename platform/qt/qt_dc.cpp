@@ -342,8 +342,16 @@ bool QtDc::BitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h
   h = std::min(h, data->height - srcY);
   if (w <= 0 || h <= 0) return true;
   if (!UseBlitMode(op, QRect(x, y, w, h))) return true;
-  painter_.drawImage(QPoint(x, y), ImageOf(*data), QRect(srcX, srcY, w, h));
+  painter_.drawImage(QPoint(x, y), SourceImage(data), QRect(srcX, srcY, w, h));
   return true;
+}
+
+const QImage& QtDc::SourceImage(const std::shared_ptr<const BitmapData>& data) {
+  if (data != sourceData_) {
+    sourceData_ = data;
+    sourceImage_ = ImageOf(*data);
+  }
+  return sourceImage_;
 }
 
 bool QtDc::StretchBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -361,7 +369,7 @@ bool QtDc::StretchBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32
   if (!UseBlitMode(op, target.toAlignedRect())) return true;
   painter_.setRenderHint(QPainter::SmoothPixmapTransform,
                          State().stretchMode == StretchMode::Halftone);
-  painter_.drawImage(target, ImageOf(*data), source);
+  painter_.drawImage(target, SourceImage(data), source);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   return true;
 }

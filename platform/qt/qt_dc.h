@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
 
+#include "platform/draw_bitmaps.h"
 #include "platform/draw_dc.h"
 
 class QtDc : public Dc {
@@ -73,8 +75,14 @@ class QtDc : public Dc {
                    std::int32_t bottom) const;
   void StrokeAndFill(const QPainterPath& path);
 
+  // The image over a bitmap's pixels, made once per bitmap and kept while
+  // the same bitmap is copied again (a frame is many small copies of one).
+  const QImage& SourceImage(const std::shared_ptr<const BitmapData>& data);
+
   QPainter& painter_;
   DrawRect bounds_;
+  std::shared_ptr<const BitmapData> sourceData_;
+  QImage sourceImage_;
 };
 
 namespace qt_dc_detail {

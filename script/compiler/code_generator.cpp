@@ -20,6 +20,7 @@ constexpr const char* kBadTarget = "\nZuweisung nur an eine Variable m\xf6glich"
 constexpr const char* kNestedCall = "\nFunktionsaufruf als Argument nicht m\xf6glich";
 constexpr const char* kNotAFunction = "\nAufruf ohne Funktionsnamen";
 constexpr const char* kGlobalText = "\nZeichenkette als Anfangswert einer globalen Variablen nicht m\xf6glich";
+constexpr const char* kReservedName = "\nreservierter Funktionsname: " SCRIPT_INIT_GLOBALS_ENTRY;
 constexpr const char* kArraySize = "\nUng\xfcltige Feldgr\xf6\xdf" "e";
 
 bool IsFunctionType(int type) { return type == TYPE_VOID || type == TYPE_RUNTIME; }
@@ -78,7 +79,7 @@ void CodeGenerator::Finish() {
   FlushOutputLine();
   initTarget_ = false;
   if (!initLines_.empty()) {
-    AppendOutputLine("FUNCENTRYPOINT __sys_init_globals");
+    AppendOutputLine(std::string("FUNCENTRYPOINT ") + SCRIPT_INIT_GLOBALS_ENTRY);
     for (const std::string& line : initLines_) AppendOutputLine(line);
     AppendOutputLine("RET");
   }
@@ -282,6 +283,12 @@ Symbol* CodeGenerator::Identifier(int text) {
       callFunction_ = found;
       argCount_ = 0;
     } else {
+      if (name == SCRIPT_INIT_GLOBALS_ENTRY) {
+        // The generated entry that initialises the globals; the machine runs
+        // it before every entry, so no script function may take its name.
+        Error(kReservedName);
+        return nullptr;
+      }
       identMode_ = 1;
       symbol = Declare(name, declType_, PASS_BY_VALUE, 0, space_);
       if (symbol == nullptr) return nullptr;
@@ -348,7 +355,9 @@ ParseValue CodeGenerator::VariableOperand(Symbol* symbol) {
   const bool inArguments = callActive_ && space_ == SPACE_ARGUMENTS;
   const bool byReference = symbol->passing == PASS_BY_REFERENCE;
   if (exprType_ != TYPE_NONE) {
-    // A further operand: loaded and converted to the expression's type.
+    // A further operand: loaded and converted to the expression's type. A
+    // truth byte left of it (from '!') becomes a value of that type first.
+    TruthToValue(exprType_);
     EmitAddress(symbol);
     if (byReference) Emit("DEREF_ADDR");
     if (byReference && symbol->type == TYPE_CHAR) {
@@ -409,6 +418,7 @@ bool CodeGenerator::ConsumeSign() {
 }
 
 void CodeGenerator::IntegerLiteral(int text) {
+  TruthToValue(exprType_);
   const bool negative = ConsumeSign();
   std::int64_t value = IntegerValue(Text(text));
   if (negative) value = -value;
@@ -424,6 +434,7 @@ void CodeGenerator::IntegerLiteral(int text) {
 }
 
 void CodeGenerator::FloatLiteral(int text) {
+  TruthToValue(exprType_);
   const bool negative = ConsumeSign();
   Emit((negative ? "LIT_F4 -" : "LIT_F4 ") + Text(text));
   topType_ = TYPE_FLOAT;
@@ -588,10 +599,40 @@ void CodeGenerator::UnaryEnd(int op) {
       }
       break;
     }
-    case '~': Warning("'~' erzeugt keinen Code"); break;
-    case '!': Warning("'!' erzeugt keinen Code"); break;
+    case '!': {
+      // The operand compared with zero of its type: a truth byte, 1 when the
+      // operand was zero. A truth byte is itself a one-byte value.
+      const int type = topTruth_ ? TYPE_CHAR : topType_;
+      if (!NeedSuffix(type)) break;
+      Emit(std::string("LIT_") + TypeSuffix(type) + " 0");
+      EmitTruth(std::string("CMP_") + TypeSuffix(type));
+      break;
+    }
+    case '~': {
+      // Every bit of an integer operand flipped (exclusive or with all ones).
+      const int type = topTruth_ ? TYPE_CHAR : topType_;
+      if (type == TYPE_FLOAT) {
+        Error(kNotForFloat);
+        break;
+      }
+      if (!NeedSuffix(type)) break;
+      const char* ones = type == TYPE_CHAR ? "255" : type == TYPE_SHORT ? "65535" : "-1";
+      Emit(std::string("LIT_") + TypeSuffix(type) + " " + ones);
+      EmitTyped("BXOR", type);
+      topType_ = type;
+      break;
+    }
     default: break;
   }
+}
+
+// A truth byte that is stored or passed as a value of a type is widened to
+// that type first, so that the store pops exactly what was pushed.
+void CodeGenerator::TruthToValue(int type) {
+  if (!topTruth_ || !IsDataType(type)) return;
+  topTruth_ = false;
+  topType_ = TYPE_CHAR;
+  Convert(TYPE_CHAR, type);
 }
 
 void CodeGenerator::Binary(int op) {
@@ -614,12 +655,14 @@ void CodeGenerator::Binary(int op) {
     Error(kNotForFloat);
     return;
   }
+  TruthToValue(exprType_);
   EmitTyped(operation, exprType_);
   topType_ = exprType_;
 }
 
 void CodeGenerator::Compare(const char* operation) {
   if (!NeedSuffix(exprType_)) return;
+  TruthToValue(exprType_);
   EmitTruth(std::string(operation) + "_" + TypeSuffix(exprType_));
   FlushOutputLine();
 }
@@ -675,6 +718,7 @@ void CodeGenerator::Assign(const ParseValue& target, int op) {
   if (symbol->passing == PASS_BY_REFERENCE && symbol->type == TYPE_CHAR) {
     Emit("MOV_V2A_S4");  // a text variable's cell holds a 4-byte position
   } else {
+    TruthToValue(exprType_);
     EmitTyped("MOV_V2A", exprType_);
   }
   ResetTop();
@@ -712,6 +756,7 @@ void CodeGenerator::DeclReserve(Symbol* symbol) {
 void CodeGenerator::DeclInit(Symbol* symbol) {
   if (!CheckHasValue()) return;
   if (symbol->passing != PASS_BY_REFERENCE) {
+    TruthToValue(exprType_);
     EmitTyped("MOV_V2A", exprType_);
   } else if (std::strncmp(symbol->name, "__sys_Lit", 9) == 0) {
     Emit("ASSIGN_LIT_STR_ADR");

@@ -128,6 +128,7 @@ class CodeGenerator {
   void EmitAddress(const Symbol* symbol);
   void Convert(int from, int to);
   void EnsureTruth();
+  void TruthToValue(int type);
   void ResetTop();
   bool ConsumeSign();
   bool NeedSuffix(int type);

@@ -67,8 +67,7 @@ int CompileScript(const char* source, std::size_t sourceLength, char* output, st
 
 int Compiler::Start(ScriptReporter* reporter, std::uint32_t option, const char* source, std::size_t sourceLength,
                     char* output, std::uint32_t capacity) {
-  Log(reporter, SCRIPT_LEVEL_INFO, "Compiler::Start");
-  if (output != nullptr && capacity > 0) std::memset(output, 0, capacity);
+  Log(reporter, SCRIPT_LEVEL_INFO, "Compiler::Start");  // CompileScript zeroes the output
   Log(reporter, SCRIPT_LEVEL_INFO, "Compiler::LibSTART: Calling Lib");
   std::remove(SCRIPT_LISTING_FILE);
   std::string listing;

@@ -2,10 +2,10 @@
 // Limits of the script compiler, each with the reason it exists.
 #include <cstddef>
 
-// The longest literal operand (and token) the compiler writes into one
-// IntermediateCode line. The assembler cuts its lines at 1024 characters, so
-// an operand of at most this many characters always arrives whole.
-inline constexpr std::size_t SCRIPT_LITERAL_MAX = 1000;
+#include "script/script_reporter.h"
+
+// SCRIPT_LITERAL_MAX (script/script_reporter.h): the longest literal operand
+// (and token) the compiler writes into one IntermediateCode line.
 
 // A function takes at most this many parameters (the symbol record keeps
 // their types and passing modes in fixed arrays).

@@ -1,5 +1,6 @@
 #include "script/compiler/scanner.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -54,8 +55,19 @@ int ScriptScanner::At(std::size_t position) {
 }
 
 int ScriptScanner::Keyword(const std::string& word) const {
+  // Every keyword has 2 to 8 lower-case letters; most identifiers are no
+  // keyword, so the length and the first letter are compared first.
+  if (word.size() < 2 || word.size() > 8 || word[0] < 'a' || word[0] > 'w') return -1;
+  static const auto lengths = [] {
+    std::array<std::size_t, std::size(kKeywords)> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::strlen(kKeywords[i].word);
+    return table;
+  }();
   for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
-    if (word == kKeywords[i].word) return static_cast<int>(i);
+    if (lengths[i] == word.size() && kKeywords[i].word[0] == word[0] &&
+        std::memcmp(kKeywords[i].word, word.data(), word.size()) == 0) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

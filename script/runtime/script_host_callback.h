@@ -42,6 +42,9 @@ class ScriptHostCallback : public ScriptReporter {
   // Every other category and every category but the OK box answers false.
   // The level is not looked at.
   bool Report(std::uint32_t category, const char* text, std::uint32_t level, void* extra) override;
+  // Debugger texts are written only while the debug flag is on, so the
+  // machine need not produce them otherwise.
+  bool WantsDebugTexts() const override { return debugFlag != 0; }
 
   QKernelC* kernel;
   // Set to 1 by the script command while SCRIPTLOG / SCRIPTDEBUG are

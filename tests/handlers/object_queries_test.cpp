@@ -190,7 +190,7 @@ TEST_F(ObjectQueries, NumbersTheHandlersDoNotHandleAreAnsweredUnknown) {
   for (Word cmd : {Word{0}, CM_ACTION, CM_GETDATA, CM_RESET, CM_PAINT, CM_LBUTTONUP, Word{500}}) {
     EXPECT_EQ(SendCommand(0, H_CMO(), cmd, 0, 0, 0), RC_UNKNOWN) << cmd;
   }
-  for (Word cmd : {Word{0}, CM_RESET, CM_PRINT, CM_PRINTFORM, CM_PRINTDIRECT, CM_LOADPAGE, Word{500}}) {
+  for (Word cmd : {Word{0}, CM_RESET, CM_LOADPAGE, Word{500}}) {
     EXPECT_EQ(SendCommand(0, H_GMO(), cmd, 0, 0, 0), RC_UNKNOWN) << cmd;
   }
 }

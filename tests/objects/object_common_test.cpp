@@ -195,6 +195,18 @@ TEST_F(ObjectCommon, CaretIsPlacedInClientCoordinates) {
   g_shared.scrollX = g_shared.scrollY = 0;
 }
 
+// A distance from form data moves an object's view rect without running
+// over the range of its coordinates.
+TEST_F(ObjectCommon, AnOffsetFromFormDataIsHeldInRange) {
+  const Word id = CreateObject(kProbeKind, 0);
+  for (int i = 0; i < 4; ++i) SendCommandFromData(0, H_CMO(), CM_OFFSETOBJECT, id, static_cast<Word>(0xdeadbeef), 0);
+  EXPECT_EQ(kernel().Object(id)->viewRect.top, INT32_MIN);
+  SendCommandFromData(0, H_CMO(), CM_OFFSETOBJECT, id, 0x7fffffff, 0);
+  SendCommandFromData(0, H_CMO(), CM_OFFSETOBJECT, id, 0x7fffffff, 0);
+  SendCommandFromData(0, H_CMO(), CM_OFFSETOBJECT, id, 0x7fffffff, 0);
+  EXPECT_EQ(kernel().Object(id)->viewRect.top, INT32_MAX);
+}
+
 TEST(ObjectCommonTexts, ScriptEntriesAndRepaintModes) {
   EXPECT_EQ(ScriptEntry("SysOnClicked", "Knopf"), "SysOnClicked Knopf");
   EXPECT_EQ(ScriptEntry("SysOnClicked", ""), "SysOnClicked ");

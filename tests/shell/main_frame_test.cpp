@@ -244,12 +244,12 @@ TEST_F(FrameTest, UpdateHandlersFollowTheFlags) {
     EXPECT_TRUE(frame().Router().IsEnabled(f.id)) << f.id;
   }
   // A one-page form: no next page; sending without the transmission built
-  // and printing are disabled; so are the left pane's commands.
+  // is disabled. Printing and the left pane's commands are enabled
+  // (tests/shell/print_commands_test.cpp).
   EXPECT_FALSE(frame().Router().IsEnabled(ID_PAGE_NEXT));
   EXPECT_FALSE(frame().Router().IsEnabled(ID_PAGE_PREVIOUS));
   g_uiFlags.canSend = 1;
-  for (int id : {ID_FILE_SEND, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_VIEW_FORMTREE,
-                 ID_TREE_EXPANDALL, ID_TREE_REFRESH, ID_NEXT_PANE, ID_EDIT_UNDO}) {
+  for (int id : {ID_FILE_SEND, ID_EDIT_UNDO}) {
     EXPECT_FALSE(frame().Router().IsEnabled(id)) << id;
     EXPECT_FALSE(frame().ExecuteCommand(id)) << id;
   }

@@ -1,0 +1,1 @@
+void f(long n, long *r) { long i = 0; while (i < n) { i = i + 1; r = r + i; } }
