@@ -13,6 +13,7 @@
 #include "foundation/replace_file.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
+#include "kernel/draw_helpers.h"
 #include "kernel/exports.h"
 #include "handlers/command_handler.h"
 #include "kernel/kernel.h"
@@ -69,7 +70,12 @@ Word CommandHandler::EditScript() {
     FormObjectC* object = k_.Object(id);
     if (object == nullptr) return RC_DONE;
     std::strcpy(object->name, kScriptObjectName);
-    object->viewRect = Rect32{50, 10, 150, 40};
+    // Its place on the page; the object derives its view rectangle from it
+    // at the current zoom.
+    Rect32 place{50, 10, 150, 40};
+    object->pageRect = place;
+    SendCommand(H_CMO(), id, CM_SETPOS, 0, reinterpret_cast<Word>(&place), 0);
+    if ((object = k_.Object(id)) != nullptr) ZoomRect(&object->viewRect, &object->pageRect);
   }
   PostCommand(H_CMO(), H_CMO(), CM_EXPORTSCRIPT, 0, 0, 0);
   return RC_DONE;

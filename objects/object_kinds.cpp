@@ -7,6 +7,7 @@
 #include "objects/calculator.h"
 #include "objects/check_box.h"
 #include "objects/combo_field.h"
+#include "objects/data_holders.h"
 #include "objects/field.h"
 #include "objects/info_button.h"
 #include "objects/line_object.h"
@@ -34,4 +35,6 @@ void RegisterObjectKinds() {
   RegisterObjectKind(LINE, &Make<LineObjectC>);
   RegisterObjectKind(RECTANGLE, &Make<RectangleObjectC>);
   RegisterObjectKind(INFO, &Make<InfoObjectC>);
+  RegisterObjectKind(DATAOBJECT, &Make<DataObjectC>);
+  RegisterObjectKind(HIDDENDATA, &Make<HiddenDataObjectC>);
 }

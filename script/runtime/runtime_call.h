@@ -119,6 +119,15 @@ struct OutDouble {
 
 namespace runtime_call {
 
+// The one bound of every write a runtime function makes into script memory
+// through an out argument: the destination lies in 0..sp and the value ends
+// inside the segment (at its limit, not in the slack beyond). Anything else
+// counts as a variable that does not resolve: it reads as 0 and takes no
+// write. (Texts are bounded the same way by their room, see TextArg.)
+inline bool Writable(const VmSegment* stack, std::uint32_t position, std::uint32_t count) {
+  return position <= stack->GetSP() && std::uint64_t{position} + count <= stack->Limit();
+}
+
 inline void Take(VmSegment* stack, TextArg& a) { a.arg.Pop(stack); }
 inline void Take(VmSegment* stack, NumArg& a) {
   a.popped = stack->Pop(&a.word, 4) >= 0;
@@ -130,12 +139,12 @@ inline void Take(VmSegment* stack, DoubleArg& a) {
 }
 inline void Take(VmSegment* stack, OutNum& a) {
   a.popped = stack->Pop(&a.position, 4) >= 0;
-  if (a.popped) a.readable = stack->GetAt(&a.value, 4, static_cast<std::int32_t>(a.position));
+  if (a.popped && Writable(stack, a.position, 4)) a.readable = stack->GetAt(&a.value, 4, a.position);
   if (!a.readable) a.value = 0;
 }
 inline void Take(VmSegment* stack, OutDouble& a) {
   a.popped = stack->Pop(&a.position, 4) >= 0;
-  if (a.popped) a.readable = stack->GetAt(&a.value, 8, static_cast<std::int32_t>(a.position));
+  if (a.popped && Writable(stack, a.position, 8)) a.readable = stack->GetAt(&a.value, 8, a.position);
   if (!a.readable) a.value = 0;
 }
 
@@ -143,10 +152,10 @@ inline void WriteOut(VmSegment*, TextArg&) {}
 inline void WriteOut(VmSegment*, NumArg&) {}
 inline void WriteOut(VmSegment*, DoubleArg&) {}
 inline void WriteOut(VmSegment* stack, OutNum& a) {
-  if (a.readable) stack->SetAt(&a.value, 4, static_cast<std::int32_t>(a.position));
+  if (a.readable && Writable(stack, a.position, 4)) stack->SetAt(&a.value, 4, a.position);
 }
 inline void WriteOut(VmSegment* stack, OutDouble& a) {
-  if (a.readable) stack->SetAt(&a.value, 8, static_cast<std::int32_t>(a.position));
+  if (a.readable && Writable(stack, a.position, 8)) stack->SetAt(&a.value, 8, a.position);
 }
 
 inline void PutBack(VmSegment* stack, TextArg& a) { a.arg.PushBack(stack); }

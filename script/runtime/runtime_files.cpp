@@ -56,7 +56,9 @@ bool CheckMode(const char* mode, std::string* cMode, bool* writes, bool* text) {
   return true;
 }
 
-bool IsSettingsFile(const std::string& path) {
+}  // namespace
+
+bool IsProgramSettingsFile(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   std::error_code error;
@@ -71,7 +73,6 @@ bool IsSettingsFile(const std::string& path) {
   return false;
 }
 
-}  // namespace
 
 std::int32_t OpenScriptFile(const char* file, const char* mode, ScriptFileRefusal* why) {
   ScriptFileRefusal refusal = ScriptFileRefusal::None;
@@ -84,7 +85,7 @@ std::int32_t OpenScriptFile(const char* file, const char* mode, ScriptFileRefusa
     refusal = ScriptFileRefusal::Path;
   } else if (!CheckMode(mode != nullptr ? mode : "", &cMode, &writes, &text)) {
     refusal = ScriptFileRefusal::Mode;
-  } else if (writes && IsSettingsFile(path)) {
+  } else if (writes && IsProgramSettingsFile(path)) {
     refusal = ScriptFileRefusal::SettingsFile;
   } else if (std::FILE* stream = std::fopen(path.c_str(), cMode.c_str()); stream == nullptr) {
     refusal = ScriptFileRefusal::Open;

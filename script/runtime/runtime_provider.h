@@ -7,12 +7,17 @@
 // first script event that may run, kept by the kernel until it is destroyed.
 #include <cstddef>
 #include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "foundation/memblock.h"
+#include "foundation/words.h"
 #include "platform/library.h"
 #include "script/runtime/runtime_call.h"
 #include "script/runtime_host.h"
 
+class FormObjectC;
 class QKernelC;
 class RecordBlob;
 
@@ -102,11 +107,52 @@ class RuntimeFunctionProvider : public RuntimeHost {
 
   QKernelC* Kernel() const { return kernel_; }
 
+  // Loads the library of dll on first use: when its file name is not empty,
+  // no load failed before and no module is held. Only a plain file name in
+  // the program folder is loaded (Library::LoadFromProgramFolder); a library
+  // the process holds already is shared through the loader's count. Success
+  // sets loaded; failure sets loadFailed, which is never cleared.
+  void LoadExtension(ExtensionDll& dll);
+
+  // ---- texts that travel with posted commands --------------------------------
+  // Posts cmd (sender 0) to target with p1 and p2 = a copy of text that the
+  // provider owns, and right behind it a release mark (CM_EXEC_SKRIPT to
+  // H_CMO whose p2 is the copy's address) that frees the copy once the
+  // command was delivered, also when the target is gone by then. Answers
+  // PostCommand's answer for the command; when the queue did not take it the
+  // copy is freed at once.
+  Word PostWithOwnedText(Word target, Word cmd, Word p1, const char* text);
+  // True (and the copy is freed) when marker is the release mark of a copy
+  // the provider holds; the script command asks before anything else.
+  bool ReleasePostedText(Word marker);
+  std::size_t PostedTextCount() const { return postedTexts_.size(); }
+
+  // ---- objects deleted after the run -------------------------------------------
+  // Takes object (already out of its slot) and deletes it on the next tick,
+  // through the delete mark posted to H_CMO, so that no code that is still
+  // running for it (the object that raised the event) resumes on freed memory.
+  void DeleteLater(FormObjectC* object);
+  // True when marker is the delete mark; then every object waiting is
+  // deleted when mayDelete (no script is running; one that is may have been
+  // raised by an object that waits), else the mark is posted again after
+  // the run (RepostDeleteMark).
+  bool DeleteMarkDelivered(Word marker, bool mayDelete);
+  // Posts the delete mark again when objects wait and the mark was lost (the
+  // queue was full or emptied); the script command calls it after each event.
+  void RepostDeleteMark();
+  std::size_t ObjectsWaitingForDelete() const { return pendingDeletes_.size(); }
+
   CopyMemberRec copyMembers[COPY_MEMBERS_MAX] = {};
   std::int32_t copyCount = 0;
   ExtensionDll odbc;
   ExtensionDll regexp;
 
  private:
+  void DeletePending();
+
   QKernelC* kernel_;
+  std::list<std::string> postedTexts_;
+  std::vector<FormObjectC*> pendingDeletes_;
+  bool deleteMarkQueued_ = false;
+  char deleteMark_ = 0;  // its address is the delete mark
 };

@@ -27,5 +27,9 @@ std::int32_t OpenScriptFile(const char* file, const char* mode, ScriptFileRefusa
 bool CloseScriptFile(std::int32_t handle);
 // Number of open streams.
 std::size_t OpenScriptFileCount();
+// True when path (a translated path) names the program's settings file
+// quoll.ini in the program folder or the current folder, which scripts do
+// not write.
+bool IsProgramSettingsFile(const std::string& path);
 // Closes every stream (tests; the end of the process does it otherwise).
 void CloseAllScriptFiles();

@@ -1,7 +1,8 @@
 // CM_EXEC_SKRIPT: the form's script object "SYS_SCRIPT" holds the source;
 // each event prepares the engine (compiling only the first time), pushes the
 // entry's arguments on a fresh stack, runs the entry and reads the result
-// cell back.
+// cell back. The engine is made anew whenever the script object's text
+// differs from the one it was made from.
 #include "script/runtime/script_host.h"
 
 #include <cstdint>
@@ -27,6 +28,14 @@ namespace {
 
 // The script guard: non-zero while a script event is being handled.
 int g_scriptGuard = 0;
+
+// The text the kernel's engine was made from: an event whose script object
+// holds another text (another form, an import, new data) gets a new engine.
+struct CompiledScript {
+  const ScriptEngineFacade* engine = nullptr;
+  std::string source;
+};
+CompiledScript g_compiled;
 
 // Longest entry text taken from p2, and longest object name pushed.
 constexpr std::size_t kEntryTextMax = 1024;
@@ -94,13 +103,21 @@ Word RunPrepared(QKernelC& kernel, const std::string& entryText, Word scriptObje
   if (ReadIniInt(INI_SCRIPTLOG) != 0) kernel.scriptCallback->logFlag = 1;
   if (ReadIniInt(INI_SCRIPTDEBUG) != 0) kernel.scriptCallback->debugFlag = 1;
 
+  // The engine runs the text the script object holds now: when it holds
+  // another text than the engine was made from (another form was opened,
+  // the script was imported or given new data), the engine is made anew,
+  // so one form's script never runs against another form.
+  std::string source = ScriptSource(scriptObject);
+  if (kernel.scriptEngine != nullptr && (g_compiled.engine != kernel.scriptEngine || g_compiled.source != source)) {
+    delete kernel.scriptEngine;
+    kernel.scriptEngine = nullptr;
+  }
   if (kernel.scriptEngine == nullptr) {
-    // The source is set once in the kernel's life: later edits of the
-    // script object reach the engine after a restart.
     kernel.scriptEngine = new ScriptEngineFacade(kernel.scriptProvider, kernel.scriptCallback);
-    const std::string source = ScriptSource(scriptObject);
     kernel.scriptEngine->SetSource(source.c_str());
     kernel.scriptEngine->SetOption(SCRIPT_OPTION_ERRORFILE, kernel.scriptCallback->logFlag);
+    g_compiled.engine = kernel.scriptEngine;
+    g_compiled.source = std::move(source);
   }
   ScriptEngineFacade& engine = *kernel.scriptEngine;
 
@@ -149,6 +166,7 @@ void UninstallScriptHost() {
 }
 
 void ReleaseScriptHost(QKernelC& kernel) {
+  if (g_compiled.engine == kernel.scriptEngine) g_compiled = CompiledScript{};
   delete kernel.scriptEngine;
   kernel.scriptEngine = nullptr;
   delete kernel.scriptProvider;
@@ -158,6 +176,14 @@ void ReleaseScriptHost(QKernelC& kernel) {
 }
 
 Word RunScriptEvent(QKernelC& kernel, Word p1, Word p2) {
+  // The provider's marks come back through the queue after the command they
+  // follow was delivered: a posted command's text is freed, objects a script
+  // took off a page are deleted. Nothing else reaches them (scripts cannot
+  // post a pointer), so they are looked at before anything else.
+  if (p1 == 0 && p2 != 0 && kernel.scriptProvider != nullptr &&
+      (kernel.scriptProvider->ReleasePostedText(p2) || kernel.scriptProvider->DeleteMarkDelivered(p2, g_scriptGuard == 0))) {
+    return RC_DONE;
+  }
   if (g_scriptGuard != 0) return RC_DONE;
   GuardScope guard;
 
@@ -197,6 +223,9 @@ Word RunScriptEvent(QKernelC& kernel, Word p1, Word p2) {
     }
   }
 
+  // The cursor shows the busy state while the script runs and is the one
+  // from before the event afterwards.
+  const CursorId cursorBefore = Ui().SetCursor(kernel.busyCursor);
   VmSegment* stack = nullptr;
   std::uint32_t sp0 = 0;
   Word answer = RC_DONE;
@@ -211,5 +240,7 @@ Word RunScriptEvent(QKernelC& kernel, Word p1, Word p2) {
   if (stack != nullptr && kernel.scriptEngine != nullptr && kernel.scriptEngine->GetStackSegment() == stack) {
     stack->SetSP(sp0);
   }
+  if (kernel.scriptProvider != nullptr) kernel.scriptProvider->RepostDeleteMark();
+  Ui().SetCursor(cursorBefore);
   return answer;
 }

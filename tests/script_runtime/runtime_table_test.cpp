@@ -109,28 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryRuntimeFunction, ::testing::Range<std::size
                            return name;
                          });
 
-TEST_F(RuntimeTable, FunctionsNotProvidedYetSayTheyAreNotAvailableAndReturnZero) {
-  int missing = 0;
-  for (const RuntimeFunctionRow& row : RUNTIME_FUNCTIONS) {
-    if (row.function != nullptr) continue;
-    ++missing;
-    reporter.Clear();
-    StackCall call(&reporter);
-    const int out = call.OutNum(77);
-    for (const char* p = row.signature; *p != '\0'; ++p) {
-      if (*p == 'D') call.Dbl(1.0);
-      else if (*p == 'N') call.Num(1);
-      else call.Text("x", 8);
-    }
-    ASSERT_TRUE(call.Run(provider, row.name));
-    EXPECT_TRUE(call.balanced) << row.name;
-    EXPECT_EQ(call.result, 0u) << row.name;
-    EXPECT_EQ(call.NumOf(out), 77) << row.name;
-    const auto errors = reporter.Lines(3);
-    ASSERT_EQ(errors.size(), 1u) << row.name;
-    EXPECT_EQ(errors[0], std::string("Die Laufzeitfunktion '") + row.name + "' ist nicht verfügbar (not available).");
-  }
-  EXPECT_EQ(missing, 39);
+TEST_F(RuntimeTable, EveryFunctionIsProvided) {
+  for (const RuntimeFunctionRow& row : RUNTIME_FUNCTIONS) EXPECT_NE(row.function, nullptr) << row.name;
 }
 
 TEST_F(RuntimeTable, NothingIsTracedWhileTheLogFlagIsOff) {

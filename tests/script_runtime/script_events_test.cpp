@@ -11,6 +11,8 @@
 #include "kernel/commands.h"
 #include "kernel/exports.h"
 #include "kernel/object_factory.h"
+#include "objects/object_kinds.h"
+#include "platform/user_interface.h"
 #include "script/runtime/script_files.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/string_stack.h"
@@ -20,8 +22,10 @@
 
 namespace {
 
-// The script object: a data object whose CM_GETDATA answers the text (the
-// real data-object kind is built elsewhere). onGetData, when set, runs first.
+// A probe script object for the paths the real data object cannot take (a
+// read that throws or raises another event): any object named "SYS_SCRIPT"
+// holds the script. onGetData, when set, runs first.
+constexpr int kProbeKind = 30;  // no kind of the program
 class ScriptObject : public FormObjectC {
  public:
   Word Receive(Word, Word cmd, Word, Word, Word) override {
@@ -61,7 +65,8 @@ const char kScript[] =
 class ScriptEvents : public KernelFixture {
  protected:
   void SetUp() override {
-    RegisterObjectKind(DATAOBJECT, MakeScriptObject);
+    RegisterObjectKinds();
+    RegisterObjectKind(kProbeKind, MakeScriptObject);
     InstallScriptHost();
     InstallKernelHandlers(kernel());
     StartView();
@@ -69,13 +74,23 @@ class ScriptEvents : public KernelFixture {
   }
   void TearDown() override {
     UninstallScriptHost();
-    RegisterObjectKind(DATAOBJECT, nullptr);
+    RegisterObjectKind(kProbeKind, nullptr);
     ScriptTextStack().Clear();
     CloseAllScriptFiles();
   }
 
-  ScriptObject* AddScript(const std::string& text = kScript) {
+  // The form's script: a DATAOBJECT named "SYS_SCRIPT" holding the text.
+  Word AddScript(const std::string& text = kScript) {
     const Word id = CreateObject(DATAOBJECT, 0);
+    std::strcpy(kernel().Object(id)->name, "SYS_SCRIPT");
+    SetScript(id, text);
+    return id;
+  }
+  void SetScript(Word id, const std::string& text) {
+    SendCommand(H_CMO(), id, CM_SETDATA, 0, reinterpret_cast<Word>(text.c_str()), 0);
+  }
+  ScriptObject* AddProbeScript(const std::string& text = kScript) {
+    const Word id = CreateObject(kProbeKind, 0);
     auto* object = static_cast<ScriptObject*>(kernel().Object(id));
     std::strcpy(object->name, "SYS_SCRIPT");
     object->text = text;
@@ -96,6 +111,13 @@ class ScriptEvents : public KernelFixture {
   }
   std::vector<std::string> Boxes() { return MessageTexts(); }
   std::string TraceFile() { return folder().ReadFile("ctlog.asc"); }
+  Word ScanFirstScript() {
+    for (Word id = 0; id <= kernel().highestId; ++id) {
+      const FormObjectC* object = kernel().Object(id);
+      if (object != nullptr && std::strcmp(object->name, "SYS_SCRIPT") == 0) return id;
+    }
+    return -1;
+  }
 };
 
 TEST_F(ScriptEvents, SendSaveAndPrintEntriesVetoByLeavingZeroInTheirCell) {
@@ -157,7 +179,7 @@ TEST_F(ScriptEvents, ProcessExitTwoEndsTheRunAsASuccess) {
 }
 
 TEST_F(ScriptEvents, AFailedPrepareIsShownAndNothingRuns) {
-  ScriptObject* script = AddScript("void SysOnFormSave(long *ok) { ok = 0; ");
+  const Word script = AddScript("void SysOnFormSave(long *ok) { ok = 0; ");
   EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
   const auto boxes = platform().ui.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -165,24 +187,52 @@ TEST_F(ScriptEvents, AFailedPrepareIsShownAndNothingRuns) {
   EXPECT_EQ(boxes[0].caption, "Fehler");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
   EXPECT_EQ(kernel().scriptEngine->GetStackSegment(), nullptr);
-  // The source was taken once; the next event prepares again and fails again.
-  script->text = kScript;
+  // The same text fails again; the mended text runs at the next event.
   EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
   EXPECT_EQ(platform().ui.MessageBoxes().size(), 2u);
-  EXPECT_EQ(script->reads, 1);
+  SetScript(script, kScript);
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
+  EXPECT_EQ(platform().ui.MessageBoxes().size(), 2u);
 }
 
-TEST_F(ScriptEvents, TheSourceIsTakenOnceInTheKernelsLife) {
-  ScriptObject* script = AddScript();
+TEST_F(ScriptEvents, ANewScriptTextGetsANewEngineAndTheSameTextKeepsIt) {
+  const Word script = AddScript();
   EXPECT_EQ(kernel().scriptEngine, nullptr);
   EXPECT_EQ(Event("SysOnFormSave"), -1);
   ASSERT_NE(kernel().scriptEngine, nullptr);
   ASSERT_NE(kernel().scriptProvider, nullptr);
   ASSERT_NE(kernel().scriptCallback, nullptr);
   EXPECT_NE(kernel().releaseScriptHost, nullptr);
-  script->text = "void SysOnFormSave(long *ok) { ok = 1; }";
+  const ScriptEngineFacade* first = kernel().scriptEngine;
   EXPECT_EQ(Event("SysOnFormSave"), -1);
-  EXPECT_EQ(script->reads, 1);
+  EXPECT_EQ(kernel().scriptEngine, first);  // compiled once for one text
+
+  // New data for "SYS_SCRIPT" (as CM_IMPORTSCRIPT gives it): the new text runs.
+  SetScript(script, "void SysOnFormSave(long *ok) { ok = 1; }");
+  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+
+  // Another form: its script, not the old one, runs; a form without a script runs none.
+  SendCommand(H_CMO(), H_CMO(), CM_DELETEOBJECT, script, 1, 0);
+  AddScript("void SysOnFormSave(long *ok) { ok = 0; }");
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
+  SendCommand(H_CMO(), H_CMO(), CM_DELETEOBJECT, ScanFirstScript(), 1, 0);
+  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ScriptEvents, CmImportScriptReachesTheNextEvent) {
+  AddScript();
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
+  ASSERT_TRUE(folder().WriteFile("Script.c", "void SysOnFormSave(long *ok) { ok = 1; }"));
+  SendCommand(H_CMO(), H_CMO(), CM_IMPORTSCRIPT, 0, 0, 0);
+  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+}
+
+TEST_F(ScriptEvents, TheCursorAfterAnEventIsTheOneBefore) {
+  AddScript();
+  Ui().SetCursor(CURSOR_HAND);
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
+  EXPECT_EQ(Ui().SetCursor(CURSOR_ARROW), CURSOR_HAND);
 }
 
 TEST_F(ScriptEvents, NoScriptObjectWritesATracePoint) {
@@ -232,7 +282,7 @@ TEST_F(ScriptEvents, ScriptTwoAsksBeforeEveryEvent) {
 }
 
 TEST_F(ScriptEvents, ANestedEventIsTurnedAwayWhileAScriptRuns) {
-  ScriptObject* script = AddScript();
+  ScriptObject* script = AddProbeScript();
   Word nested = 0;
   script->onGetData = [&] { nested = Event("SysOnFormSave"); };
   EXPECT_EQ(Event("SysOnFormSave"), -1);
@@ -242,7 +292,7 @@ TEST_F(ScriptEvents, ANestedEventIsTurnedAwayWhileAScriptRuns) {
 }
 
 TEST_F(ScriptEvents, AnExceptionBeepsAndShowsUrsacheUnbekannt) {
-  ScriptObject* script = AddScript();
+  ScriptObject* script = AddProbeScript();
   script->onGetData = [] { throw std::runtime_error("broken"); };
   EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
   // The beep and the box, in this order; cursor calls of the mouse handler aside.
@@ -256,9 +306,9 @@ TEST_F(ScriptEvents, AnExceptionBeepsAndShowsUrsacheUnbekannt) {
   EXPECT_EQ(calls[0].b, 100);
   EXPECT_EQ(calls[1].text, "Ursache unbekannt");
   EXPECT_EQ(calls[1].caption, "Exception");
-  // The guard was released.
+  // The guard was released: the next event runs the script.
   script->onGetData = nullptr;
-  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
 }
 
 TEST_F(ScriptEvents, AnEmptyOrMissingEntryEndsTheCommand) {

@@ -16,3 +16,22 @@ if(TARGET transmit_tests)
     QUOLL_CT_SIM="$<TARGET_FILE:quoll_ct_sim>"
     QUOLL_CT_SIM_NO_DATA="$<TARGET_FILE:quoll_ct_sim_no_data>")
 endif()
+
+# The test receiving server (tests/support/test_server/): the record
+# protocol and HTTP on 127.0.0.1, linked into the transmission tests and the
+# benchmarks.
+set(test_server_dir ${PROJECT_SOURCE_DIR}/tests/support/test_server)
+add_library(quoll_test_server STATIC ${test_server_dir}/test_server.cpp)
+target_include_directories(quoll_test_server PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quoll_test_server PUBLIC quoll_transmit Threads::Threads)
+if(TARGET transmit_tests)
+  target_link_libraries(transmit_tests PRIVATE quoll_test_server)
+endif()
+# The send benchmark talks to the same server; the benchmarks are defined
+# after the tests, so the link is added once the whole project is read.
+function(quoll_link_send_bench)
+  if(TARGET transmit_send_bench)
+    target_link_libraries(transmit_send_bench PRIVATE quoll_test_server)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quoll_link_send_bench)

@@ -1,0 +1,116 @@
+// Sending a 1 MB carrier to the local test receiving server: by the record
+// protocol, by the plain HTTP POST and through libcurl, each one whole
+// exchange on a fresh connection; beside them the plain costs of touching
+// 1 MB (a copy, its SHA-1, its Base64) as the baseline.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/log.h"
+#include "tests/support/test_server/test_server.h"
+#include "transmit/base64.h"
+#include "transmit/container.h"
+#include "transmit/ktmi_workers.h"
+#include "transmit/sha1.h"
+
+namespace {
+
+constexpr std::size_t kCarrierSize = 1u << 20;
+
+// A frozen carrier container of about 1 MB, so the server's melt check runs.
+const std::vector<unsigned char>& Carrier() {
+  static const std::vector<unsigned char> bytes = [] {
+    ContainerC carrier("bench", "CARRIER");
+    std::uint32_t fill = kCarrierSize - 600;
+    const MemBlock cargo = MemBlockAlloc(fill, 0, 0);
+    auto* p = static_cast<unsigned char*>(MemBlockLock(cargo, 0));
+    for (std::uint32_t i = 0; i < fill; ++i) p[i] = static_cast<unsigned char>(i * 131 + 7);
+    MemBlockUnlock(cargo, 0);
+    carrier.SetBlock("HBZTEU.CARGO.OBJECT1.OBJECT", cargo, CONTAINER_KIND_CONTAINER);
+    MemBlockFree(cargo);
+    std::uint32_t total = 0;
+    const MemBlock frozen = carrier.Freeze(&total);
+    const auto* data = static_cast<const unsigned char*>(MemBlockLock(frozen, 0));
+    std::vector<unsigned char> out(data, data + total);
+    MemBlockUnlock(frozen, 1);
+    return out;
+  }();
+  return bytes;
+}
+
+void Aim(KtmiSharedBlock& block, const char* host, int port) {
+  KtmiCopyName(block.host, sizeof block.host, host);
+  block.port = port;
+  KtmiCopyName(block.process, sizeof block.process, "antrag");
+  block.carrier = Carrier();
+}
+
+template <void (*Worker)(KtmiSharedBlock&)>
+void Send(benchmark::State& state, WireProtocol protocol, bool viaProxy) {
+  ServerScript script;
+  script.keepBytes = false;
+  TestReceivingServer server(protocol, script);
+  for (auto _ : state) {
+    StrixLoggerC::Instance().Clear();
+    KtmiSharedBlock block;
+    if (viaProxy) {
+      Aim(block, "kts.example", 80);
+      block.internetProxy = "http://127.0.0.1:" + std::to_string(server.Port());
+    } else {
+      Aim(block, "127.0.0.1", server.Port());
+    }
+    Worker(block);
+    if (block.state.load() != KTMI_STATUS_FINISHEDOK) {
+      state.SkipWithError("the send did not finish");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Carrier().size()));
+}
+
+void BM_SendTpip1MB(benchmark::State& state) { Send<KtmiTpipEjectorThread>(state, WireProtocol::Tpip, false); }
+void BM_SendHttp1MB(benchmark::State& state) { Send<KtmiHttpPostEjectorThread>(state, WireProtocol::Http, false); }
+void BM_SendCurlProxy1MB(benchmark::State& state) {
+  Send<KtmiMsHttpPostEjectorThread>(state, WireProtocol::Http, true);
+}
+
+void BM_Memcpy1MB(benchmark::State& state) {
+  std::vector<unsigned char> target(kCarrierSize);
+  for (auto _ : state) {
+    std::memcpy(target.data(), Carrier().data(), kCarrierSize);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCarrierSize));
+}
+
+void BM_Sha1_1MB(benchmark::State& state) {
+  for (auto _ : state) {
+    Sha1C sha;
+    sha.HashBytes(Carrier().data(), kCarrierSize);
+    benchmark::DoNotOptimize(sha);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCarrierSize));
+}
+
+void BM_Base64_1MB(benchmark::State& state) {
+  Base64C base64;
+  for (auto _ : state) {
+    base64.Encode(Carrier().data(), kCarrierSize);
+    benchmark::DoNotOptimize(base64.GetText());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCarrierSize));
+}
+
+BENCHMARK(BM_Memcpy1MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sha1_1MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Base64_1MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendTpip1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendHttp1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendCurlProxy1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
