@@ -190,6 +190,11 @@ TEST_F(SampleFormRender, EveryKindOfTheFirstPageShowsWhereTheTablePutsIt) {
   const int border = FrameBorderWidth(1);
   EXPECT_EQ(PixelAt(image, next.left + border + 2, next.top + border + 2), kLightGrey);
   EXPECT_GT(CountPixels(image, {next.left + 40, next.top + 8, next.right - 40, next.bottom - 8}, Dark), 100);
+
+  // DATAOBJECT and HIDDENDATA: nothing outside the layout editor.
+  for (const char* holder : {"SYS_SCRIPT", "FORMULARNUMMER"}) {
+    EXPECT_EQ(CountPixels(image, Named(holder).rect, [](ColorRef c) { return c != kPaper; }), 0) << holder;
+  }
 }
 
 TEST_F(SampleFormRender, TheSecondPageShowsItsShapesLinesAndTexts) {

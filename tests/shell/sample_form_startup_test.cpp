@@ -3,6 +3,8 @@
 // settings it wrote. An agent (sample_agent/) looks at the opened form
 // through the program's exported functions, fills in two amounts, clicks
 // the calculator, writes what it saw to a file and ends the program.
+// The form's script runs in a kernel of the test, where its message boxes
+// are recorded.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,7 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "handlers/kernel_handlers.h"
+#include "kernel/bus.h"
+#include "kernel/commands.h"
+#include "objects/object_kinds.h"
+#include "script/runtime/script_host.h"
+#include "tests/support/kernel_fixture.h"
 #include "tests/support/temp_program_folder.h"
+#include "tools/sample_form/sample_form.h"
 
 extern char** environ;
 
@@ -108,7 +117,8 @@ TEST(SampleFormStart, TheProgramOpensTheSampleFormAndItsCalculatorSumsTheAmounts
   const std::map<std::string, std::string> seen = ReadReport(folder.ReadFile("sample_agent.txt"));
   const std::map<std::string, std::string> expected = {
       {"kind NAME", "4"},     {"kind ZAHLUNGSART", "9"}, {"kind LEDIG", "3"},     {"kind ANREDE", "5"},
-      {"kind RECHNER", "7"},  {"kind WEITER", "8"},      {"kind HINWEISE", "8"},  {"ZAHLUNGSART", "Überweisung"},
+      {"kind RECHNER", "7"},  {"kind WEITER", "8"},      {"kind HINWEISE", "8"},  {"kind SYS_SCRIPT", "17"},
+      {"kind FORMULARNUMMER", "18"},                     {"ZAHLUNGSART", "Überweisung"},
       {"LEDIG", "1"},         {"ANREDE", "Herr"},        {"NAME mandatory", "0"}, {"BETRAG1", "1.234,50"},
       {"SUMME", "1.334,00"},
   };
@@ -117,6 +127,67 @@ TEST(SampleFormStart, TheProgramOpensTheSampleFormAndItsCalculatorSumsTheAmounts
     ASSERT_NE(it, seen.end()) << "the agent did not report " << name;
     EXPECT_EQ(it->second, value) << name;
   }
+}
+
+// The sample form as the program loads it, with the script host.
+class SampleFormScript : public KernelFixture {
+ protected:
+  void SetUp() override {
+    RegisterObjectKinds();
+    InstallScriptHost();
+    InstallKernelHandlers(kernel());
+    StartView();
+    ASSERT_EQ(sample_form::WriteSampleForm(kernel(), folder().Path()), "");
+    ASSERT_EQ(SendCommand(H_CMO(), H_CMO(), CM_LOADPAGE, 0, reinterpret_cast<Word>(sample_form::kFormFile), 0),
+              RC_DONE);
+    postcode_ = SendCommand(0, H_NMO(), CM_FINDNAME, 0, reinterpret_cast<Word>("PLZ"), 0);
+    ASSERT_GE(postcode_, 0);
+  }
+  void TearDown() override { UninstallScriptHost(); }
+
+  Word Event(const char* entry) {
+    return SendCommand(H_CMO(), H_CMO(), CM_EXEC_SKRIPT, 0, reinterpret_cast<Word>(entry), 0);
+  }
+  void SetPostcode(const char* text) {
+    SendCommand(0, postcode_, CM_SETDATA, 0, reinterpret_cast<Word>(text), 0);
+  }
+
+  Word postcode_ = -1;
+};
+
+TEST_F(SampleFormScript, APostcodeOfFewerThanFiveDigitsKeepsTheFieldAndTheSaveBackAndSaysWhy) {
+  const std::string leaveText = "Die Postleitzahl muss aus fünf Ziffern bestehen.";
+  const std::string saveText = "Das Formular wird nicht gespeichert: Die Postleitzahl muss aus fünf Ziffern bestehen.";
+
+  // Empty, the postcode may be left and the form saved.
+  EXPECT_EQ(Event("SysOnKillFocus PLZ"), RC_DONE);
+  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+  EXPECT_TRUE(MessageTexts().empty());
+
+  // Three digits: the field's check on setting its text already says so
+  // (its answer is not used there); leaving and saving are refused.
+  SetPostcode("123");
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts()[0], leaveText);
+  EXPECT_EQ(Event("SysOnKillFocus PLZ"), RC_VETO);
+  EXPECT_EQ(Event("SysOnFormSave"), -1);
+  ASSERT_EQ(MessageTexts().size(), 3u);
+  EXPECT_EQ(MessageTexts()[1], leaveText);
+  EXPECT_EQ(MessageTexts()[2], saveText);
+  // Other fields are left as they like.
+  EXPECT_EQ(Event("SysOnKillFocus NAME"), RC_DONE);
+
+  // Tab in the field runs the check and keeps the focus there.
+  SendCommand(H_CMO(), postcode_, CM_TAKEFOCUS, 0, 0, 0);
+  SendCommand(H_KMO(), postcode_, CM_CHAR, '\t', 0, 0);
+  EXPECT_EQ(kernel().focusId, postcode_);
+
+  // Five digits: no more objections.
+  SetPostcode("12345");
+  const std::size_t shown = MessageTexts().size();
+  EXPECT_EQ(Event("SysOnKillFocus PLZ"), RC_DONE);
+  EXPECT_EQ(Event("SysOnFormSave"), RC_DONE);
+  EXPECT_EQ(MessageTexts().size(), shown);
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ ObjectRow Button(int page, RecordRect rect, std::string name, std::string label,
              {Num(kFont, kButtonFont), Num(kFont1, kButtonFont), Str(kCommand, std::move(command)), Num(kDesign, 1),
               Blob(kData, std::move(label))});
 }
+// An invisible holder of a text (DATAOBJECT, HIDDENDATA).
+ObjectRow Holder(int kind, int page, RecordRect rect, std::string name, std::string text) {
+  return Row(kind, page, rect, std::move(name), 0, kShown, {Blob(kData, std::move(text))});
+}
 // A button of type 1: opens a document of the program folder.
 ObjectRow DocumentButton(int page, RecordRect rect, std::string name, std::string label, std::string document) {
   ObjectRow row = Button(page, rect, std::move(name), std::move(label), "");
@@ -168,6 +172,41 @@ ObjectRow DocumentButton(int page, RecordRect rect, std::string name, std::strin
   row.properties.push_back(Str(kDocument, std::move(document)));
   return row;
 }
+
+// ---- the form's script ------------------------------------------------------------
+// The postcode has five digits (the field takes digits only): the script
+// refuses to let the field be left with fewer, and refuses to save the form
+// while it holds fewer, each time saying why. (Every "if" of the script
+// language has its "else".)
+constexpr const char* kScript =
+    "runtime ObjectGetData(char *o, char *d, long size);\r\n"
+    "runtime strcmp(char *a, char *b, long *r);\r\n"
+    "runtime strlen(char *t, long *n);\r\n"
+    "runtime MessageBox(char *t, char *c, long style, long *answer);\r\n"
+    "\r\n"
+    "void SysOnKillFocus(char *name, long *ok) {\r\n"
+    "  long r = 1; long n = 0; long a = 0; char plz[8];\r\n"
+    "  strcmp(name, \"PLZ\", &r);\r\n"
+    "  if (r == 0) {\r\n"
+    "    ObjectGetData(\"PLZ\", plz, 8);\r\n"
+    "    strlen(plz, &n);\r\n"
+    "    if (n > 0 && n < 5) {\r\n"
+    "      MessageBox(\"Die Postleitzahl muss aus fünf Ziffern bestehen.\", \"Antrag auf Musterleistung\", 48, &a);\r\n"
+    "      ok = 0;\r\n"
+    "    } else ok = 1;\r\n"
+    "  } else ok = 1;\r\n"
+    "}\r\n"
+    "\r\n"
+    "void SysOnFormSave(long *ok) {\r\n"
+    "  long n = 0; long a = 0; char plz[8];\r\n"
+    "  ObjectGetData(\"PLZ\", plz, 8);\r\n"
+    "  strlen(plz, &n);\r\n"
+    "  if (n > 0 && n < 5) {\r\n"
+    "    MessageBox(\"Das Formular wird nicht gespeichert: Die Postleitzahl muss aus fünf Ziffern bestehen.\",\r\n"
+    "               \"Antrag auf Musterleistung\", 16, &a);\r\n"
+    "    ok = 0;\r\n"
+    "  } else ok = 1;\r\n"
+    "}\r\n";
 
 // ---- page 1: the application ------------------------------------------------------
 void AddPage1(std::vector<ObjectRow>& rows) {
@@ -235,6 +274,10 @@ void AddPage1(std::vector<ObjectRow>& rows) {
 
       Line(p, {60, 1400, 990, 1401}, kHorizontal, 1),
       Text(p, {60, 1410, 990, 1430}, "Musterformular des Quoll-Formularprogramms – Seite 1 von 2", kHint, kCentred),
+
+      // Not shown outside the layout editor: the script and the form's number.
+      Holder(DATAOBJECT, p, {50, 10, 150, 40}, "SYS_SCRIPT", kScript),
+      Holder(HIDDENDATA, p, {850, 10, 990, 40}, "FORMULARNUMMER", "MA-01/2024"),
   };
   rows.insert(rows.end(), page.begin(), page.end());
 }

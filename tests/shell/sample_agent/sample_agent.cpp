@@ -32,7 +32,8 @@ std::string Data(Word self, const char* name) {
 void Report(Word self) {
   std::string out;
   auto line = [&out](const std::string& name, const std::string& value) { out += name + "=" + value + "\n"; };
-  for (const char* name : {"NAME", "ZAHLUNGSART", "LEDIG", "ANREDE", "RECHNER", "WEITER", "HINWEISE"}) {
+  for (const char* name : {"NAME", "ZAHLUNGSART", "LEDIG", "ANREDE", "RECHNER", "WEITER", "HINWEISE", "SYS_SCRIPT",
+                           "FORMULARNUMMER"}) {
     line(std::string("kind ") + name, std::to_string(SendNamedCommand(self, name, CM_GETKIND, 0, 0, 0)));
   }
   line("ZAHLUNGSART", Data(self, "ZAHLUNGSART"));
