@@ -7,13 +7,16 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "kernel/object_constants.h"
 #include "platform/user_interface.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
 #include "shell/shell_services.h"
 #include "shell/shell_texts.h"
 #include "shell/start_settings.h"
+#include "shell/form_view.h"
 #include "shell/ui_flags.h"
+#include "shell/view_actions.h"
 
 namespace {
 
@@ -66,6 +69,16 @@ ViewCommands::ViewCommands() {
   OnCommand(ID_VIEW_ZOOM75, [] { SetZoom(75); });
   OnCommand(ID_VIEW_ZOOM125, [] { SetZoom(125); });
   OnCommand(ID_VIEW_ZOOM150, [] { SetZoom(150); });
+  // The right-click menu's clipboard items act on the object under the
+  // mouse at the click; the object help (no item carries it) opens the
+  // forms' help.
+  const auto objectClipboard = [](Word mode) {
+    if (FormView* view = TheFormView()) ObjectClipboard(view->PopupObject(), mode);
+  };
+  OnCommand(ID_OBJECT_CUT, [objectClipboard] { objectClipboard(CLIP_CUT); });
+  OnCommand(ID_OBJECT_COPY, [objectClipboard] { objectClipboard(CLIP_COPY); });
+  OnCommand(ID_OBJECT_PASTE, [objectClipboard] { objectClipboard(CLIP_PASTE); });
+  OnCommand(ID_OBJECT_HELP, [] { OpenHelp(TheFormView(), FORM_HELP_FILE); });
   // Printing is not built yet.
   for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
     OnCommand(id, [] {});
@@ -92,9 +105,14 @@ void ViewCommands::GotoPage(int page) {
   SetPageItem(page, 0);
   PageStatus();
   ToGmo(CM_REPAINTPAGE, 0);
+  RefreshPageList();
 }
 
 void ViewCommands::PageTop() {
+  if (FormView* view = TheFormView()) {
+    view->OnPageTop();
+    return;
+  }
   ToGmo(CM_RESETSCROLL);
   g_uiFlags.notAtOrigin = 0;
 }
