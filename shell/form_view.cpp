@@ -361,6 +361,9 @@ void FormView::paintEvent(QPaintEvent* event) {
     QPainter painter(&page_);
     QtDc dc(painter, DrawRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     if (erase) PaintBackground(painter, r);
+    // The kernel draws in zoomed page units: the client area starts at the
+    // scroll origin, as a scrolling window's prepared device context does.
+    dc.SetViewportOrg(-g_shared.scrollX, -g_shared.scrollY);
     if (g_kernel != nullptr) {
       SendCommand(SENDER_SHELL, H_GMO(), CM_PAINTPAGE, reinterpret_cast<Word>(this),
                   reinterpret_cast<Word>(static_cast<Dc*>(&dc)), 0);

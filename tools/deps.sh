@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libjpeg-dev
       fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev
-      clang libclang-rt-14-dev libssl-dev bison)
+      clang libclang-rt-14-dev libssl-dev bison
+      xvfb x11-apps imagemagick xdotool)  # the last four: runs under a virtual display, screenshots
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

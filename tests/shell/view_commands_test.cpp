@@ -567,6 +567,10 @@ TEST_F(ViewTest, TheKernelsScrollOriginFollowsTheBarsAndIsClampedToThePage) {
   EXPECT_EQ(g_uiFlags.notAtOrigin, 1);
   EXPECT_EQ(kernel().scrollPaint, 1);
   EXPECT_TRUE(Enabled(ID_PAGE_TOP));
+  QApplication::processEvents();
+  const QImage shot = view().viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(30, 110), QColor(Qt::white)) << "the field below is painted where it now lies";
+  EXPECT_EQ(shot.pixelColor(30, 30), QColor(192, 192, 192));
   QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 105));
   EXPECT_EQ(kernel().focusId, low);
   QTest::keyClicks(&view(), "unten");
