@@ -470,7 +470,11 @@ TEST_F(ViewTest, TheRightClickMenuOffersWhatTheObjectUnderTheMouseCan) {
   QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));  // something to paste
   QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 65));
   QTest::keyClicks(&view(), "Hallo");
-  QTest::keyClick(&view(), Qt::Key_Home, Qt::ShiftModifier);
+  // The whole text selected, as a drag over it leaves it.
+  auto& typed = *static_cast<FieldObjectC*>(kernel().Object(field));
+  ASSERT_EQ(TextOf(field), "Hallo");
+  typed.selStart = 0;
+  typed.selEnd = 4;
 
   std::vector<MenuEntry> shown;
   int choice = 0;
@@ -482,7 +486,10 @@ TEST_F(ViewTest, TheRightClickMenuOffersWhatTheObjectUnderTheMouseCan) {
     return choice;
   });
   const auto rightClick = [this](QPoint at) {
+    // The move reaches the mouse handler first: the menu asks about the
+    // object the mouse hovers over.
     QTest::mouseMove(view().viewport(), at);
+    QApplication::processEvents();
     QTest::mousePress(view().viewport(), Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseRelease(view().viewport(), Qt::RightButton, Qt::NoModifier, at);
     QApplication::processEvents();
@@ -509,6 +516,7 @@ TEST_F(ViewTest, TheRightClickMenuOffersWhatTheObjectUnderTheMouseCan) {
   // A chosen item is carried out after the menu: copy from the field.
   choice = ID_OBJECT_COPY;
   rightClick(QPoint(60, 70));
+  ASSERT_EQ(view().PopupObject(), field);
   EXPECT_EQ(FromQ(QGuiApplication::clipboard()->text()), "Hallo");
   // The page item, also from the menu, honours the script's lock.
   UiFlagRequest lock{"UI_PAGE_NEXT", "0", 1};
