@@ -18,6 +18,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench/counting_host.h"
 #include "script/runtime_host.h"
 #include "script/script_engine.h"
 #include "script/script_reporter.h"
@@ -32,20 +33,6 @@ class QuietReporter : public ScriptReporter {
  public:
   bool Report(std::uint32_t, const char*, std::uint32_t, void*) override { return false; }
   bool WantsDebugTexts() const override { return false; }
-};
-
-// One runtime function, Count(): counts its calls, result 0.
-class CountingHost : public RuntimeHost {
- public:
-  bool IsRuntimeFunction(const char* name) override { return std::strcmp(name, "Count") == 0; }
-  bool CallRuntimeFunction(ScriptReporter*, const char* name, VirtualMemory* image) override {
-    if (std::strcmp(name, "Count") != 0) return false;
-    ++calls;
-    const std::uint32_t result = 0;
-    image->StackSegment()->Push(&result, 4);
-    return true;
-  }
-  long calls = 0;
 };
 
 const char* const SCRIPT =

@@ -48,6 +48,8 @@ inline constexpr Word CM_ZOOM = 46;            // H_GMO: p1 repaint flag, p2 zoo
 // (page units of 0.2 mm are 9.45 pixels there) at twice the size, with room.
 inline constexpr Word ZOOM_MIN = 10;
 inline constexpr Word ZOOM_MAX = 2000;
+// Object positions are held within +-PAGE_COORD_MAX page units when read.
+inline constexpr std::int32_t PAGE_COORD_MAX = 1000000;
 inline constexpr Word CM_FOCUSPREV = 47;       // H_CMO: focus the previous object
 inline constexpr Word CM_GETPOS = 48;          // H_CMO: p1 id, p2 Rect32* (view rect); objects: p2 Rect32* (page rect)
 inline constexpr Word CM_SETPOS = 49;          // objects: p2 Rect32* new page rect

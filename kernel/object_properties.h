@@ -35,6 +35,7 @@
 #include "records/property_table.h"
 #include "records/record_io.h"
 #include "records/xml_sink.h"
+#include "kernel/commands.h"
 #include "kernel/form_object.h"
 
 // The common tags of every kind.
@@ -51,7 +52,12 @@ inline constexpr std::uint16_t TAG_OBJECT_FLAGS = 5;
 template <typename Kind>
 struct ObjectProps {
   using P = Prop<Kind>;
-  static constexpr PropertyDesc<Kind> PageRect() { return P::template Rect<&FormObjectC::pageRect>(TAG_OBJECT_RECT).Attr(); }
+  // Positions come from form data: each coordinate is held within
+  // +-PAGE_COORD_MAX page units (200 m), so that zoomed sizes, widths and
+  // their sums stay within 32 bits at every zoom.
+  static constexpr PropertyDesc<Kind> PageRect() {
+    return P::template Rect<&FormObjectC::pageRect>(TAG_OBJECT_RECT).Attr().Range(-PAGE_COORD_MAX, PAGE_COORD_MAX);
+  }
   static constexpr PropertyDesc<Kind> Pane() { return P::template U4<&FormObjectC::page>(TAG_OBJECT_PANE, 0).Attr(); }
   static constexpr PropertyDesc<Kind> Name() { return P::template String<&FormObjectC::name>(TAG_OBJECT_NAME).Attr(); }
   static constexpr PropertyDesc<Kind> Type() { return P::template U4<&FormObjectC::type>(TAG_OBJECT_TYPE, 0).Attr(); }

@@ -97,16 +97,7 @@ void AltTextObjectC::Geometry() {
 
 void AltTextObjectC::Repaint() { RequestRepaint(id_, *this, RepaintModeOf(flags)); }
 
-std::string AltTextObjectC::DataText() const {
-  std::string text;
-  if (data == 0) return text;
-  const std::size_t size = GmSize(data, HandleKind::Text);
-  const char* p = static_cast<const char*>(GmLock(data, HandleKind::Text));
-  if (p == nullptr) return text;
-  text.assign(p, strnlen(p, size));
-  GmUnlock(data, HandleKind::Text);
-  return text;
-}
+std::string AltTextObjectC::DataText() const { return HandleText(data); }
 
 int AltTextObjectC::Count() const {
   if (data == 0 || !GmIsValid(data, HandleKind::Text)) return 0;
@@ -136,7 +127,7 @@ void AltTextObjectC::SetCurrent(std::int64_t index) {
 
 bool AltTextObjectC::PasswordAccepted() {
   if (g_kernel == nullptr) return false;
-  ViewWindow* view = viewWnd != nullptr ? viewWnd : g_kernel->viewWnd;
+  ViewWindow* view = ViewOf(*this);
   if (view != nullptr) view->SendViewCommand(VCMD_PASSWORD, 0);
   // The typed answer is compared and wiped at once, whatever it was.
   char* typed = g_kernel->password;

@@ -107,7 +107,7 @@ void ButtonObjectC::Click(Word event) {
       PostOwnCommand();
     } else if (type == 1) {
       // The desktop opener checks the name and refuses with a message.
-      ViewWindow* view = viewWnd != nullptr ? viewWnd : (g_kernel != nullptr ? g_kernel->viewWnd : nullptr);
+      ViewWindow* view = ViewOf(*this);
       OpenDocument(view, document);
     }
     state = BUTTON_NORMAL;

@@ -124,11 +124,6 @@ double Evaluate(const FormulaNode* node, double acc, int op) {
   return acc;
 }
 
-ViewWindow* ViewOf(const FormObjectC& object) {
-  if (object.viewWnd != nullptr) return object.viewWnd;
-  return g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
-}
-
 // Answers to CM_GETDATA that are result words, not handles.
 bool IsHandleAnswer(Word h) {
   return h > 0 && h <= 0xFFFFFFFF && h != RC_DONE && h != RC_UNKNOWN && h != RC_IGNORED;
@@ -271,16 +266,7 @@ void CalculatorObjectC::Init(Word id, const InputRecord& record) {
   if (autotrigger != 0) SetAutoTrigger(true);
 }
 
-std::string CalculatorObjectC::DataText() const {
-  std::string text;
-  if (data == 0) return text;
-  const std::size_t size = GmSize(data, HandleKind::Text);
-  const char* p = static_cast<const char*>(GmLock(data, HandleKind::Text));
-  if (p == nullptr) return text;
-  text.assign(p, strnlen(p, size));
-  GmUnlock(data, HandleKind::Text);
-  return text;
-}
+std::string CalculatorObjectC::DataText() const { return HandleText(data); }
 
 void CalculatorObjectC::MakeSquare() {
   pageRect.right = pageRect.left + CALCULATOR_SIZE;

@@ -178,7 +178,7 @@ void CheckBoxObjectC::Key(Word key) {
     DropFocusLook();
     PostFocusMove(id_, key == VK_UP);
   } else if (key == VK_F1 && helpid != 0) {
-    ViewWindow* view = viewWnd != nullptr ? viewWnd : (g_kernel != nullptr ? g_kernel->viewWnd : nullptr);
+    ViewWindow* view = ViewOf(*this);
     if (view != nullptr) view->SendViewCommand(VCMD_HELP, helpid);
   }
 }

@@ -17,6 +17,7 @@
 #include "objects/input_check.h"
 #include "objects/mandatory_mark.h"
 #include "objects/object_common.h"
+#include "objects/text_edit.h"
 #include "platform/choice_popup.h"
 #include "platform/draw_dc.h"
 #include "platform/global_memory.h"
@@ -41,16 +42,6 @@ TextHandle HandleOf(Word word) {
   return static_cast<TextHandle>(word);
 }
 
-// The text a handle holds ("" for none or a stale one).
-std::string TextOfHandle(TextHandle handle) {
-  if (handle == 0) return {};
-  const auto* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
-  if (p == nullptr) return {};
-  std::string text(p, strnlen(p, GmSize(handle, HandleKind::Text)));
-  GmUnlock(handle, HandleKind::Text);
-  return text;
-}
-
 // A new text handle holding text; 0 when the memory runs out.
 TextHandle NewTextHandle(std::string_view text) {
   const TextHandle h = GmAlloc(HandleKind::Text, text.size() + 1);
@@ -61,11 +52,6 @@ TextHandle NewTextHandle(std::string_view text) {
     GmUnlock(h, HandleKind::Text);
   }
   return h;
-}
-
-ViewWindow* ViewOf(const FormObjectC& object) {
-  if (object.viewWnd != nullptr) return object.viewWnd;
-  return g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
 }
 
 std::int32_t CharWidth(std::int32_t font, char c) {
@@ -144,8 +130,7 @@ void ComboFieldObjectC::Init(Word id, const InputRecord& record) {
   mouseWord = COMBO_MOUSE_WORD;
   pendingList_ = 0;
   Repaint(id);
-  caret = static_cast<std::int32_t>(std::strlen(text));
-  caretX = TextWidth(font, text);
+  CaretToEnd();
 }
 
 void ComboFieldObjectC::ComputeGeometry() {
@@ -183,6 +168,19 @@ void ComboFieldObjectC::ClampCaret() {
 void ComboFieldObjectC::PlaceCaret() {
   if (focused == 0) return;  // the caret is the focused field's only
   CaretPlace(*this, viewRect.left + caretX + border + 2, viewRect.bottom - FontHeight(font) - border);
+}
+
+void ComboFieldObjectC::CaretToEnd() {
+  caret = static_cast<std::int32_t>(std::strlen(text));
+  caretX = TextWidth(font, text);
+}
+
+// A new caret of the font's height at the caret's place, for the focused field.
+void ComboFieldObjectC::MakeCaret() {
+  if (focused == 0) return;
+  CaretCreate(*this, FontHeight(font));
+  CaretShow(*this);
+  PlaceCaret();
 }
 
 void ComboFieldObjectC::PlaceCaretAndShow(Word self) {
@@ -246,8 +244,7 @@ void ComboFieldObjectC::SetData(Word self, Word handle, const char* newText) {
   }
   RunCheck();  // its answer is not used here; it may rewrite the text
   CutToVisibleWidth();
-  caret = static_cast<std::int32_t>(std::strlen(text));
-  caretX = TextWidth(font, text);
+  CaretToEnd();
   PlaceCaret();
   Repaint(self);
   if (!Relaying()) {
@@ -342,68 +339,14 @@ Word ComboFieldObjectC::KeyDown(Word self, Word key, Word modifiers) {
   };
   switch (key) {
     case VK_END:
-      unselect();
-      if (caretX < visibleWidth) {
-        if (shift && selStart < 0) selStart = caret;
-        caret = length;
-        caretX = TextWidth(font, text);
-        if (shift) {
-          selEnd = length - 1;
-          if (selStart > selEnd) ClearSelection();  // already at the end: nothing to select
-          changed = true;
-        }
-        moved = true;
-      }
-      break;
     case VK_HOME:
-      unselect();
-      if (caret > 0) {
-        if (shift && selStart < 0) selEnd = caret - 1;
-        caret = 0;
-        caretX = 0;
-        if (shift) {
-          selStart = 0;
-          changed = true;
-        }
-        moved = true;
-      }
-      break;
     case VK_LEFT:
-      unselect();
-      if (caret > 0) {
-        if (shift) {
-          if (selStart >= 0) {
-            if (selEnd > selStart && caret > selEnd) --selEnd;
-            else if (selStart == caret - 1) ClearSelection();
-            else --selStart;
-          } else {
-            selStart = selEnd = caret - 1;
-          }
-          changed = true;
-        }
-        --caret;
-        caretX -= CharWidth(font, text[caret]);
-        moved = true;
-      }
+    case VK_RIGHT: {
+      const LineEditMove m = MoveCaretByKey({text, font, visibleWidth, caret, caretX, selStart, selEnd}, key, shift);
+      changed = m.changed;
+      moved = m.moved;
       break;
-    case VK_RIGHT:
-      unselect();
-      if (caretX < visibleWidth && caret < length) {
-        if (shift) {
-          if (selStart >= 0) {
-            if (selStart == selEnd && selStart == caret) ClearSelection();
-            else if (caret <= selEnd) ++selStart;
-            else ++selEnd;
-          } else {
-            selStart = selEnd = caret;
-          }
-          changed = true;
-        }
-        caretX += CharWidth(font, text[caret]);
-        ++caret;
-        moved = true;
-      }
-      break;
+    }
     case VK_UP:
     case VK_DOWN:
       if (RunCheck()) {
@@ -467,7 +410,7 @@ void ComboFieldObjectC::OpenList(Word self) {
   // The view gets a copy of its own, which it frees: the field's list may be
   // replaced or the field deleted before the posted command runs.
   TextHandle copy = 0;
-  if (list != 0) copy = NewTextHandle(TextOfHandle(list));
+  if (list != 0) copy = NewTextHandle(HandleText(list));
   pendingList_ = copy;
   ViewWindow* view = ViewOf(*this);
   if (view == nullptr || !view->PostViewCommand(VCMD_CHOOSELIST, static_cast<Word>(copy))) {
@@ -498,13 +441,8 @@ void ComboFieldObjectC::SetFont(Word self, Word newFont) {
   buttonWidth = viewRect.bottom - viewRect.top;
   visibleWidth = viewRect.right - viewRect.left - 2 * border - 5 - buttonWidth;
   CutToVisibleWidth();
-  caret = static_cast<std::int32_t>(std::strlen(text));
-  caretX = TextWidth(font, text);
-  if (focused != 0) {
-    CaretCreate(*this, FontHeight(font));
-    CaretShow(*this);
-    PlaceCaret();
-  }
+  CaretToEnd();
+  MakeCaret();
   Repaint(self);
 }
 
@@ -641,13 +579,8 @@ Word ComboFieldObjectC::Receive(Word self, Word cmd, Word p1, Word p2, Word p3) 
         Repaint(self);
       }
       ComputeGeometry();
-      caret = static_cast<std::int32_t>(std::strlen(text));
-      caretX = TextWidth(font, text);
-      if (focused != 0) {
-        CaretCreate(*this, FontHeight(font));
-        CaretShow(*this);
-        PlaceCaret();
-      }
+      CaretToEnd();
+      MakeCaret();
       Repaint(self);
       return RC_DONE;
     case CM_GETPOS:
@@ -677,9 +610,7 @@ Word ComboFieldObjectC::Receive(Word self, Word cmd, Word p1, Word p2, Word p3) 
       if (focused != 0) {
         if (p1 == 1) {
           SetCanPaste(true);
-          CaretCreate(*this, FontHeight(font));
-          CaretShow(*this);
-          PlaceCaret();
+          MakeCaret();
         } else if (p1 == 0) {
           SetCanPaste(false);
           CaretDestroy(*this);
@@ -749,7 +680,7 @@ ComboFieldObjectC* WaitingCombo(Word id, TextHandle copy) {
 
 Word RunComboListChoice(ViewWindow* view, Word listCopy) {
   const TextHandle copy = HandleOf(listCopy);
-  const std::string listText = TextOfHandle(copy);
+  const std::string listText = HandleText(copy);
   if (copy != 0) GmFree(copy, HandleKind::Text);  // the copy is the view's to free
   if (g_kernel == nullptr) return 1;
   const Word target = g_kernel->listChoiceObject;

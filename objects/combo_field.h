@@ -70,6 +70,8 @@ class ComboFieldObjectC : public TableObjectC<ComboFieldObjectC> {
   void CutToVisibleWidth();
   void PlaceCaret();
   void PlaceCaretAndShow(Word self);
+  void CaretToEnd();
+  void MakeCaret();
   void ClampCaret();
   void TakeFocus(Word self);
   void LeaveByKey(Word self, bool backwards);

@@ -14,6 +14,7 @@
 #include "objects/char_class.h"
 #include "objects/input_check.h"
 #include "objects/mandatory_mark.h"
+#include "objects/text_edit.h"
 #include "platform/draw_dc.h"
 #include "platform/user_interface.h"
 #include "platform/view_window.h"
@@ -273,67 +274,14 @@ void FieldObjectC::Key(Word key, Word modifiers) {
   const int length = Length();
   switch (key) {
     case VK_END:
-      unselect();
-      if (caretX < visibleWidth) {
-        if (shift && selStart < 0) selStart = caret;
-        caret = length;
-        caretX = TextWidth(font, text);
-        if (shift) {
-          selEnd = length - 1;
-          changed = true;
-        }
-        moved = true;
-      }
-      break;
     case VK_HOME:
-      unselect();
-      if (caret > 0) {
-        if (shift && selStart < 0) selEnd = caret - 1;
-        caret = 0;
-        caretX = 0;
-        if (shift) {
-          selStart = 0;
-          changed = true;
-        }
-        moved = true;
-      }
-      break;
     case VK_LEFT:
-      unselect();
-      if (caret > 0) {
-        if (shift) {
-          if (selStart >= 0) {
-            if (selEnd > selStart && caret > selEnd) --selEnd;
-            else if (selStart == caret - 1) selStart = -1;
-            else --selStart;
-          } else {
-            selStart = selEnd = caret - 1;
-          }
-          changed = true;
-        }
-        --caret;
-        caretX -= W(caret);
-        moved = true;
-      }
+    case VK_RIGHT: {
+      const LineEditMove m = MoveCaretByKey({text, font, visibleWidth, caret, caretX, selStart, selEnd}, key, shift);
+      changed = m.changed;
+      moved = m.moved;
       break;
-    case VK_RIGHT:
-      unselect();
-      if (caretX < visibleWidth && caret < length) {
-        if (shift) {
-          if (selStart >= 0) {
-            if (selStart == caret && selEnd == caret) selStart = -1;
-            else if (caret <= selEnd) ++selStart;
-            else ++selEnd;
-          } else {
-            selStart = selEnd = caret;
-          }
-          changed = true;
-        }
-        caretX += W(caret);
-        ++caret;
-        moved = true;
-      }
-      break;
+    }
     case VK_UP:
     case VK_DOWN:
       if (!RunLeaveCheck()) break;

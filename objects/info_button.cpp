@@ -16,26 +16,9 @@
 
 namespace {
 
-// a + b held within 32 bits: rectangles come from form data and may hold
-// any value, so no sum of them may overflow.
-constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
-  const std::int64_t v = a + b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
-}
-
 constexpr std::uint16_t kTagData = 6;
 constexpr Word kFirstCommand = CM_GETDATA;  // commands outside these answer RC_DONE
 constexpr Word kLastCommand = CM_GETKIND;
-
-std::string HandleText(TextHandle handle) {
-  if (handle == 0) return {};
-  const std::size_t size = GmSize(handle, HandleKind::Text);
-  const char* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
-  if (p == nullptr) return {};
-  std::string text(p, strnlen(p, size));
-  GmUnlock(handle, HandleKind::Text);
-  return text;
-}
 
 }  // namespace
 
@@ -109,7 +92,7 @@ void InfoObjectC::Mouse(Word event) {
   } else if (event == MEV_LBUTTONUP) {
     pressed = 0;
     if (type < INFO_SILENT) {
-      const ViewWindow* owner = viewWnd != nullptr ? viewWnd : g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
+      const ViewWindow* owner = ViewOf(*this);
       ShowInfoText(owner, Text());
     }
   }

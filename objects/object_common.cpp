@@ -17,17 +17,17 @@ namespace {
 
 DrawRect ToDraw(const Rect32& r) { return DrawRect{r.left, r.top, r.right, r.bottom}; }
 
-ViewWindow* ViewOf(const FormObjectC& object) {
-  if (object.viewWnd != nullptr) return object.viewWnd;
-  return g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
-}
-
 const std::uint32_t kNoWidths[256] = {};
 
 }  // namespace
 
 Word RepaintModeOf(std::uint32_t flags) {
   return (flags & OBJF_ERASE) != 0 ? REPAINT_PAINT_ERASE : REPAINT_PAINT;
+}
+
+ViewWindow* ViewOf(const FormObjectC& object) {
+  if (object.viewWnd != nullptr) return object.viewWnd;
+  return g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
 }
 
 void RequestRepaint(Word id, const FormObjectC& object, Word mode) {
@@ -39,6 +39,14 @@ void InvalidateOldPlace(const FormObjectC& object) {
   ViewWindow* view = ViewOf(object);
   if (view == nullptr) return;
   view->InvalidateRect(ToDraw(*PageToViewRect(&object.viewRect)), true);
+}
+
+void InvalidateGrownPlace(const FormObjectC& object) {
+  ViewWindow* view = ViewOf(object);
+  if (view == nullptr) return;
+  const Rect32 grown{AddHeld(object.viewRect.left, -2), AddHeld(object.viewRect.top, -2),
+                     AddHeld(object.viewRect.right, 2), AddHeld(object.viewRect.bottom, 2)};
+  view->InvalidateRect(ToDraw(*PageToViewRect(&grown)), true);
 }
 
 void DrawDesignOutline(Dc& dc, const Rect32& rect) {
@@ -254,6 +262,16 @@ bool ClipboardHasText(const FormObjectC& object) {
 bool PutClipboardText(const FormObjectC& object, std::string_view text) {
   ViewWindow* view = ViewOf(object);
   return view != nullptr && view->SetClipboardText(text);
+}
+
+std::string HandleText(TextHandle handle) {
+  if (handle == 0) return {};
+  const std::size_t size = GmSize(handle, HandleKind::Text);
+  const char* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
+  if (p == nullptr) return {};
+  std::string text(p, strnlen(p, size));
+  GmUnlock(handle, HandleKind::Text);
+  return text;
 }
 
 void CutText(char* text, std::size_t capacity, std::size_t max) {

@@ -32,6 +32,7 @@
 #include "kernel/form_object.h"
 #include "kernel/kernel_types.h"
 #include "platform/draw_objects.h"
+#include "records/record_handles.h"
 
 class Dc;
 class ViewWindow;
@@ -56,6 +57,11 @@ void RequestRepaint(Word id, const FormObjectC& object, Word mode);
 // Invalidates the object's present view rect in the view window (erase on),
 // before the rect changes, so that the old place is cleared.
 void InvalidateOldPlace(const FormObjectC& object);
+// The same for the view rect grown by 2 on every side, so that a wide pen's
+// old pixels are cleared too (LINE, RECTANGLE).
+void InvalidateGrownPlace(const FormObjectC& object);
+// The object's view window, else the kernel's; null when there is none.
+ViewWindow* ViewOf(const FormObjectC& object);
 
 // ---- the shared command handler ----------------------------------------------
 // The default answers of every kind (HOTSPOT hands it every command it does
@@ -158,6 +164,15 @@ bool PutClipboardText(const FormObjectC& object, std::string_view text);
 constexpr std::int32_t ClampInt(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v < lo ? lo : v > hi ? hi : v;
 }
+// a + b held within 32 bits: rectangles come from form data and may hold
+// any value, so no sum of them may overflow.
+constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
+  const std::int64_t v = a + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+// The text a global text handle holds, bounded by its block ("" for 0 or a
+// refused handle).
+std::string HandleText(TextHandle handle);
 // Cuts a text buffer to at most max characters (writes the end mark).
 void CutText(char* text, std::size_t capacity, std::size_t max);
 

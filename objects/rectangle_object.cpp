@@ -15,25 +15,8 @@
 
 namespace {
 
-// a + b held within 32 bits: rectangles come from form data and may hold
-// any value, so no sum of them may overflow.
-constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
-  const std::int64_t v = a + b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
-}
-
 constexpr Word kFirstCommand = CM_GETDATA;  // commands outside these answer RC_DONE
 constexpr Word kLastCommand = CM_DISABLE;
-
-// Invalidates the view rect grown by 2 on every side (erase on).
-void InvalidateGrownPlace(const FormObjectC& object) {
-  ViewWindow* view = object.viewWnd != nullptr ? object.viewWnd : g_kernel != nullptr ? g_kernel->viewWnd : nullptr;
-  if (view == nullptr) return;
-  const Rect32 grown{AddHeld(object.viewRect.left, -2), AddHeld(object.viewRect.top, -2),
-                     AddHeld(object.viewRect.right, 2), AddHeld(object.viewRect.bottom, 2)};
-  const Rect32* w = PageToViewRect(&grown);
-  view->InvalidateRect(DrawRect{w->left, w->top, w->right, w->bottom}, true);
-}
 
 // Field n of "r,g,b" read as a decimal number (0 when it is missing or no
 // number; held within 32 bits).

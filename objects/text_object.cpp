@@ -15,26 +15,7 @@
 
 namespace {
 
-// a + b held within 32 bits: rectangles come from form data and may hold
-// any value, so no sum of them may overflow.
-constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
-  const std::int64_t v = a + b;
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
-}
-
 constexpr std::uint16_t kTagData = 6;
-
-// The text a global text handle holds, bounded by its block ("" for 0 or a
-// refused handle).
-std::string HandleText(TextHandle handle) {
-  if (handle == 0) return {};
-  const std::size_t size = GmSize(handle, HandleKind::Text);
-  const char* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
-  if (p == nullptr) return {};
-  std::string text(p, strnlen(p, size));
-  GmUnlock(handle, HandleKind::Text);
-  return text;
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@ Word HeadlessView::SendViewCommand(int id, Word param) {
 bool HeadlessView::PostViewCommand(int id, Word param) {
   std::lock_guard<std::mutex> guard(mutex_);
   calls_.push_back(ViewCall{.kind = ViewCall::Kind::Post, .id = id, .param = param});
+  if (!ViewCommandPostable(id, param)) return false;
   posted_.emplace_back(id, param);
   return true;
 }

@@ -37,6 +37,30 @@ inline constexpr int VCMD_SETUIFLAG = 31797;       // parameter = UiFlagRequest*
 inline constexpr int VCMD_FIRST = VCMD_SYNCSCROLL;
 inline constexpr int VCMD_LAST = VCMD_SETUIFLAG;
 
+// The parameter of VCMD_OPENURL: a web address to open after the user
+// agreed, and the browser target, which the view does not use. Both
+// Windows-1252, owned by the sender; valid while the sent command runs.
+struct OpenUrlRequest {
+  const char* address = nullptr;
+  const char* target = nullptr;
+};
+
+// The parameter of VCMD_SETUIFLAG: a script's switch of the user interface,
+// the upper-cased attribute name ("UI_FILE_SAVE" ...), its value text and
+// the mode (1; any other mode is refused). Owned by the sender; valid while
+// the sent command runs.
+struct UiFlagRequest {
+  const char* name = nullptr;
+  const char* value = nullptr;
+  std::int32_t mode = 0;
+};
+
+// Whether a view command may be queued: the two whose parameter is the
+// address of the sender's request are run only while it is sent.
+inline bool ViewCommandPostable(int id, Word param) {
+  return param == 0 || (id != VCMD_OPENURL && id != VCMD_SETUIFLAG);
+}
+
 class ViewWindow {
  public:
   virtual ~ViewWindow() = default;
@@ -44,7 +68,9 @@ class ViewWindow {
   // Runs the view command now and answers the view's answer.
   virtual Word SendViewCommand(int id, Word param) = 0;
   // Queues the view command; it runs later on the user-interface thread,
-  // after the caller's command has returned. false when it cannot be queued.
+  // after the caller's command has returned. false when it cannot be queued;
+  // VCMD_OPENURL and VCMD_SETUIFLAG with a parameter are never queued, since
+  // their request would not outlive the sender.
   virtual bool PostViewCommand(int id, Word param) = 0;
 
   // Marks the whole client area (or a rectangle of it, in client

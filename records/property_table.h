@@ -20,7 +20,8 @@
 //   .Child("name")   exported as a child element with that name and the value;
 //   .Attr()          exported as an attribute (or the text) named by the tag,
 //                    as the object kinds export (XmlSink's encoders);
-//   .Range(lo, hi)   numbers held within lo..hi before writing and after reading.
+//   .Range(lo, hi)   numbers held within lo..hi before writing and after reading
+//                    (each coordinate of a rectangle after reading).
 // Lists: Strings<&C::texts>(first) stores every text of a char[N][M] array
 // under the tags first, first + 1, ...; Strings<&C::texts, &C::count>(first)
 // only the first `count` of them (count held within 0..N), so the count's own
@@ -259,7 +260,11 @@ struct Prop {
     field = p.Clamp(static_cast<std::remove_reference_t<decltype(field)>>(value));
   }
   template <auto M>
-  static void ExchangeRect(const Desc& p, Owner& o, RecordCodec& c) { c.Rect(p.tag, o.*M); }
+  static void ExchangeRect(const Desc& p, Owner& o, RecordCodec& c) {
+    RecordRect& r = o.*M;
+    c.Rect(p.tag, r);
+    for (std::int32_t* v : {&r.left, &r.top, &r.right, &r.bottom}) *v = p.Clamp(*v);
+  }
   template <auto M>
   static void ExchangeString(const Desc& p, Owner& o, RecordCodec& c) { c.String(p.tag, o.*M, p.defaultText); }
   template <auto M>

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +9,8 @@
 #include <QStatusTipEvent>
 #include <QTimerEvent>
 #include <QToolButton>
-#include <QUrl>
 #include <cstdio>
+#include <initializer_list>
 
 #include "foundation/error_report.h"
 #include "foundation/settings_keys.h"
@@ -37,15 +35,13 @@
 #include "shell/splitter.h"
 #include "shell/start_settings.h"
 #include "shell/ui_flags.h"
+#include "shell/view_actions.h"
 
 namespace {
 
 MainFrame* g_frame = nullptr;
 
 constexpr int kFollowUpMs = 50;
-constexpr char kSentChangedWarning[] =
-    "Sie haben das Formular geändert, der Ist-Zustand entspricht nicht mehr dem Abgesandten!";
-constexpr char kSentChangedCaption[] = "Achtung";
 
 // The tool bar's pictures, drawn by our own code.
 QIcon ToolIcon(int id) {
@@ -298,7 +294,7 @@ void MainFrame::Create() {
   RecentFilesChanged();
 
   BuildClient();
-  if (auto* ui = dynamic_cast<QtUserInterface*>(&Ui())) ui->SetCursorWidget(view_);
+  if (auto* ui = dynamic_cast<QtUserInterface*>(&Ui())) ui->SetCursorWidget(view_->viewport());
   SetPanicOwner(view_);
   // CM_QUIT destroys the view window, which ends the program; a quit that
   // comes before the event loop runs is seen in the kernel's quitRequested.
@@ -310,8 +306,7 @@ void MainFrame::Create() {
   kernel_->ConstructHandlers();
   if (zoom > 0 && zoom != 100) SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, zoom, 0);
   view_->StartTick();
-  kernel_->Activate(1);
-  UpdateScrollSizes();
+  view_->OnActivateView(true);
   tickFollowUp_.start(kFollowUpMs, this);
   resize(1000, 800);
   if (pageList_ != nullptr) {
@@ -335,23 +330,21 @@ void MainFrame::BuildClient() {
   QUOLL_TRACE(g_start.treeMode == TREEMODE_NONE       ? "CMainFrame::OnCreateClient() TREEMODE_NONE"
               : g_start.treeMode == TREEMODE_FORMLIST ? "CMainFrame::OnCreateClient() TREEMODE_FORMLIST"
                                                       : "CMainFrame::OnCreateClient() TREEMODE_PAGELIST");
-  scroller_ = new QScrollArea;
-  scroller_->setBackgroundRole(QPalette::Dark);
-  scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The view scrolls itself: the kernel keeps the scroll origin.
   view_ = new FormView;
-  scroller_->setWidget(view_);
   QWidget* left = nullptr;
   if (g_start.treeMode == TREEMODE_FORMLIST) {
     left = tree_ = new FormTree;
   } else if (g_start.treeMode == TREEMODE_PAGELIST) {
     left = pageList_ = new PageList;
+    SetPageListRefresh([] { PageListRepaint(); });  // a page change repaints the list at once
   }
   if (left == nullptr) {
     // TREEMODE 0, and any value the program does not know: the view alone.
-    setCentralWidget(scroller_);
+    setCentralWidget(view_);
     return;
   }
-  splitter_ = new Splitter(left, scroller_);
+  splitter_ = new Splitter(left, view_);
   setCentralWidget(splitter_);
   frame_.SetLeftPane(FrameCommands::LeftPaneActions{
       [this] { ToggleLeftPane(); },
@@ -399,28 +392,11 @@ void MainFrame::UpdateCommandUi() {
   if (mruAnchor_ != nullptr && recent_.Entries().empty()) mruAnchor_->setEnabled(false);
 }
 
-void MainFrame::AfterTick() {
-  if (g_kernel == nullptr) return;
-  if (g_kernel->modified) {
-    g_uiFlags.canClearFields = 1;
-    document_->SetModifiedFlag(true);
-    if (g_uiFlags.sendStampPresent && !g_uiFlags.formJustOpened) {
-      g_uiFlags.sendStampPresent = 0;
-      Ui().MessageBox(view_, kSentChangedWarning, kSentChangedCaption, MB_OK | MB_ICONEXCLAMATION);
-    }
-    SendNamedCommand(SENDER_SHELL, SEND_STAMP_OBJECT, CM_SETDATA, 0, reinterpret_cast<Word>(""), 0);
-  }
-  g_uiFlags.focusCanCut = g_kernel->canCut;
-  g_uiFlags.focusCanPaste = g_kernel->canPaste;
-  g_uiFlags.focusCanCopy = g_kernel->canCopy;
-}
-
 void MainFrame::timerEvent(QTimerEvent* event) {
   if (event->timerId() != tickFollowUp_.timerId()) {
     QMainWindow::timerEvent(event);
     return;
   }
-  AfterTick();
   // The tool bar follows the update handlers as the class library's idle
   // update does.
   if (++ticks_ % 4 == 0) UpdateCommandUi();
@@ -452,10 +428,7 @@ void MainFrame::InvalidateView() {
 }
 
 void MainFrame::UpdateScrollSizes() {
-  const long zoom = static_cast<long>(g_shared.zoom);
-  g_shared.zoomedWidth = std::max(0L, zoom * g_shared.pageWidth / 100);
-  g_shared.zoomedHeight = std::max(0L, zoom * g_shared.pageHeight / 100);
-  if (view_ != nullptr) view_->resize(g_shared.zoomedWidth, g_shared.zoomedHeight);
+  if (view_ != nullptr) view_->UpdateScrollSizes();
 }
 
 void MainFrame::FocusView() {
@@ -516,9 +489,17 @@ void MainFrame::ShowUpdateRequest() {
   dialog.exec();
 }
 
-void MainFrame::OpenHelpFile(const std::string& name) {
-  const QFileInfo file(Q(ProgramFolder() + "/" + name));
-  if (file.isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+void MainFrame::OpenHelpFile(const std::string& name) { OpenHelp(view_, name.c_str()); }
+
+bool MainFrame::RunCommandUnchecked(int id) {
+  for (const CommandTarget* target : std::initializer_list<const CommandTarget*>{
+           &viewCommands_, document_.get(), &frame_, &windowCommands_, app_.get()}) {
+    if (target != nullptr && target->HasCommand(id)) {
+      target->Run(id);
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- what the form view's commands need ---------------------------------------------
@@ -527,12 +508,24 @@ void ShellOpenKernelForm() {
   MainFrame* frame = TheMainFrame();
   if (frame == nullptr || g_kernel == nullptr) return;
   const std::string name = g_kernel->formName;
+  // The form in hand is not thrown away unasked: a modified one is offered
+  // for saving first, and a cancel keeps it.
+  if (g_kernel->modified) frame->Document().SetModifiedFlag(true);
+  if (!frame->Document().SaveModified()) return;
   frame->Document().SetModifiedFlag(false);
   frame->Document().OnNewDocument();
   frame->Document().OpenDocumentFile(name);
 }
 
-int ShellSetUiFlag(const char* name, const char* value, int mode) { return ApplyUiFlagRequest(name, value, mode); }
+int ShellSetUiFlag(const char* name, const char* value, int mode) {
+  const int answer = ApplyUiFlagRequest(name, value, mode);
+  if (MainFrame* frame = TheMainFrame()) frame->UpdateCommandUi();
+  return answer;
+}
+
+void ShellRunCommand(int id) {
+  if (MainFrame* frame = TheMainFrame()) frame->RunCommandUnchecked(id);
+}
 
 void ShellPostFrameCommand(int id) {
   if (MainFrame* frame = TheMainFrame()) frame->PostCommand(id);

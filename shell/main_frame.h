@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolBar>
 #include <map>
 #include <memory>
@@ -61,9 +60,10 @@ class MainFrame : public QMainWindow, public ShellServices {
   QString PaneText(int pane) const;
   // Updates the enabled state of every action from the update handlers.
   void UpdateCommandUi();
-  // The view's follow-up of the kernel's tick: the modified flag into the
-  // document, the send-stamp warning, the focused object's clipboard abilities.
-  void AfterTick();
+  // Carries the command out by its first handler in the routing chain,
+  // enabled or not (what the view's command VCMD_PRINT needs of printing);
+  // false when nobody handles it.
+  bool RunCommandUnchecked(int id);
 
   // ShellServices
   void SetStatusPane(int pane, const std::string& text) override;
@@ -114,7 +114,6 @@ class MainFrame : public QMainWindow, public ShellServices {
   std::vector<QAction*> mruActions_;
   QToolBar* toolBar_ = nullptr;
   QLabel* panes_[4] = {};
-  QScrollArea* scroller_ = nullptr;
   FormView* view_ = nullptr;
   Splitter* splitter_ = nullptr;
   FormTree* tree_ = nullptr;
@@ -126,9 +125,18 @@ class MainFrame : public QMainWindow, public ShellServices {
 // The one main frame; null while there is none.
 MainFrame* TheMainFrame();
 
-// What the form view's commands need of the shell (VCMD_OPENFORM,
-// VCMD_SETUIFLAG, VCMD_SAVEAS, VCMD_SEND).
+// What the form view's commands need of the shell; each does nothing
+// without a main frame.
+// VCMD_OPENFORM: opens the kernel's form name as a new document (a modified
+// form is offered for saving first; cancel keeps it).
 void ShellOpenKernelForm();
+// VCMD_SETUIFLAG: ApplyUiFlagRequest (ui_flags.h), then the commands'
+// enabled states follow at once.
 int ShellSetUiFlag(const char* name, const char* value, int mode);
+// Queues the command id for the routing chain (VCMD_SAVEAS, the items of
+// the right-click menu): it runs when enabled.
 void ShellPostFrameCommand(int id);
+// VCMD_SEND: the frame's direct send.
 void ShellDirectSend();
+// VCMD_PRINT: the print command's handler, also while the print lock is set.
+void ShellRunCommand(int id);

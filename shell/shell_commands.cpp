@@ -7,6 +7,7 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "kernel/object_constants.h"
 #include "platform/user_interface.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
@@ -15,7 +16,9 @@
 #include "shell/shell_services.h"
 #include "shell/shell_texts.h"
 #include "shell/start_settings.h"
+#include "shell/form_view.h"
 #include "shell/ui_flags.h"
+#include "shell/view_actions.h"
 
 namespace {
 
@@ -72,6 +75,16 @@ ViewCommands::ViewCommands() {
   OnCommand(ID_FILE_PRINT, [] { FilePrint(); });
   OnCommand(ID_FILE_PRINT_DIRECT, [] { FilePrintDirect(); });
   OnCommand(ID_FILE_PRINT_PREVIEW, [] { FilePrintPreview(); });
+  // The right-click menu's clipboard items act on the object under the
+  // mouse at the click; the object help (no item carries it) opens the
+  // forms' help.
+  const auto objectClipboard = [](Word mode) {
+    if (FormView* view = TheFormView()) ObjectClipboard(view->PopupObject(), mode);
+  };
+  OnCommand(ID_OBJECT_CUT, [objectClipboard] { objectClipboard(CLIP_CUT); });
+  OnCommand(ID_OBJECT_COPY, [objectClipboard] { objectClipboard(CLIP_COPY); });
+  OnCommand(ID_OBJECT_PASTE, [objectClipboard] { objectClipboard(CLIP_PASTE); });
+  OnCommand(ID_OBJECT_HELP, [] { OpenHelp(TheFormView(), FORM_HELP_FILE); });
 }
 
 void ViewCommands::SetZoom(int percent) {
@@ -97,6 +110,10 @@ void ViewCommands::GotoPage(int page) {
 }
 
 void ViewCommands::PageTop() {
+  if (FormView* view = TheFormView()) {
+    view->OnPageTop();
+    return;
+  }
   ToGmo(CM_RESETSCROLL);
   g_uiFlags.notAtOrigin = 0;
 }

@@ -14,7 +14,7 @@
 #include "platform/view_window.h"
 #include "script/runtime/runtime_functions.h"
 #include "script/runtime/runtime_support.h"
-#include "script/runtime/view_requests.h"
+#include "platform/view_window.h"
 
 namespace {
 
@@ -69,17 +69,6 @@ Word CheckedReceiver(RuntimeContext& call, const char* function, TextArg& receiv
 }
 
 }  // namespace
-
-Word AnswerOpenUrlRequest(const ViewWindow* owner, const OpenUrlRequest* request) {
-  if (request == nullptr || request->address == nullptr || request->address[0] == '\0') return 0;
-  std::string question = ASK_OPEN_URL;
-  question += "\n\n";
-  question += request->address;
-  if (Ui().MessageBox(owner, question, CAPTION_OPEN_URL, MB_YESNO | MB_SETFOREGROUND) == IDYES) {
-    OpenWebAddress(owner, request->address);  // http and https only
-  }
-  return 1;
-}
 
 std::uint32_t RtPostCommand(RuntimeContext& call, TextArg& receiver, NumArg& command, NumArg& p1, NumArg& p2,
                             NumArg& p3, OutNum& done) {

@@ -22,7 +22,7 @@
 #include "script/runtime/runtime_support.h"
 #include "script/runtime/script_files.h"
 #include "script/runtime/script_host_callback.h"
-#include "script/runtime/view_requests.h"
+#include "platform/view_window.h"
 #include "script/script_reporter.h"
 
 namespace {

@@ -15,23 +15,14 @@
 #include "kernel/object_factory.h"
 #include "platform/view_window.h"
 #include "tests/handlers/handler_fixture.h"
+#include "tests/handlers/recording_probe.h"
 
 namespace {
-
-struct Seen {
-  Word target = 0;
-  Word cmd = 0;
-  Word p1 = 0, p2 = 0;
-  Word sender = 0;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
 
 void PrintTo(const Seen& s, std::ostream* os) {
   *os << "{to " << s.target << " cmd " << s.cmd << " p1 " << s.p1 << " p2 " << s.p2 << " from "
       << SenderName(s.sender) << "}";
 }
-
-std::vector<Seen> g_seen;
 
 // A form object kind for these tests: records every command; takes the focus
 // (CM_CANFOCUS 1) unless canFocus is cleared.
@@ -45,14 +36,6 @@ class KeyProbe : public FormObjectC {
 };
 
 FormObjectC* MakeKeyProbe() { return new KeyProbe; }
-
-class RecordingSlot : public SystemHandler {
- public:
-  Word Receive(Word target, Word cmd, Word p1, Word p2, Word) override {
-    g_seen.push_back(Seen{target, cmd, p1, p2, g_kernel->lastSender});
-    return RC_DONE;
-  }
-};
 
 constexpr int kProbeKind = CHECKBOX;
 constexpr Word kLetterA = 'a';

@@ -18,24 +18,14 @@
 #include "platform/user_interface.h"
 #include "platform/view_window.h"
 #include "tests/handlers/handler_fixture.h"
+#include "tests/handlers/recording_probe.h"
 
 namespace {
-
-// One command as a probe or the recording editor slot saw it.
-struct Seen {
-  Word target = 0;
-  Word cmd = 0;
-  Word p1 = 0, p2 = 0;
-  Word sender = 0;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
 
 void PrintTo(const Seen& s, std::ostream* os) {
   *os << "{to " << s.target << " cmd " << s.cmd << " p1 " << s.p1 << " p2 (" << PointX(s.p2) << ","
       << PointY(s.p2) << ") from " << SenderName(s.sender) << "}";
 }
-
-std::vector<Seen> g_seen;
 
 // A form object kind for these tests: keeps the mouse word the test gives it
 // and records every command; onReceive, when set, runs after the record.
@@ -52,15 +42,6 @@ class MouseProbe : public FormObjectC {
 };
 
 FormObjectC* MakeMouseProbe() { return new MouseProbe; }
-
-// The editor's slot, standing in for a capture target that is a handler.
-class RecordingSlot : public SystemHandler {
- public:
-  Word Receive(Word target, Word cmd, Word p1, Word p2, Word) override {
-    g_seen.push_back(Seen{target, cmd, p1, p2, g_kernel->lastSender});
-    return RC_DONE;
-  }
-};
 
 constexpr int kProbeKind = CHECKBOX;
 

@@ -2,6 +2,7 @@
 // defaults, and the export with the common attributes first.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,23 @@ TEST(ObjectProperties, AKindRoundTripsItsTableWithTheCommonPropertiesAsTheFormat
   defaults.Serialize(none);
   EXPECT_STREQ(defaults.name, "");
   EXPECT_EQ(defaults.flags, OBJF_PRINT);
+}
+
+// Positions from a form file are held within PAGE_COORD_MAX, so that no
+// kind's zoomed sizes or their sums can leave 32 bits.
+TEST(ObjectProperties, APositionFromTheFileIsHeldWithinThePageRange) {
+  SampleKindC in;
+  in.pageRect = {INT32_MIN, -5, INT32_MAX, PAGE_COORD_MAX};
+  const auto record = Encode(in);
+  ASSERT_FALSE(record.empty());
+  SampleKindC out;
+  const InputRecord input(record.data(), record.size());
+  RecordCodec codec = RecordCodec::Read(input);
+  out.Serialize(codec);
+  EXPECT_EQ(out.pageRect.left, -PAGE_COORD_MAX);
+  EXPECT_EQ(out.pageRect.top, -5);
+  EXPECT_EQ(out.pageRect.right, PAGE_COORD_MAX);
+  EXPECT_EQ(out.pageRect.bottom, PAGE_COORD_MAX);
 }
 
 TEST(ObjectProperties, TheExportWritesPaneNameRectTypeAndFlagsFirst) {

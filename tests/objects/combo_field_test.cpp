@@ -69,7 +69,7 @@ TEST_F(ComboRecord, WithoutAListTheRecordStoresAnEmptyText) {
 }
 
 TEST_F(ComboRecord, AnEmptyRecordGivesTheDefaults) {
-  const std::vector<std::uint8_t> bytes = RecordWriter().Build();
+  const std::vector<std::uint8_t> bytes = RecordBytes(COMBOFIELD).Bytes();
   const InputRecord record(bytes.data(), bytes.size());
   const Word id = CreateObject(COMBOFIELD, 0, record);
   ASSERT_GE(id, 0);

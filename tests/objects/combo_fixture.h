@@ -2,15 +2,13 @@
 // The harness of the combo field's tests: the real handlers over the
 // headless view, the program's own "frames" and "DIVERS" pictures, every
 // kind registered, font slot 0 with 6-pixel characters 14 pixels high, a
-// scripted list choice, and a writer of combo field records as the format
-// stores them.
+// scripted list choice, and a combo field's record bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "foundation/byte_order.h"
 #include "handlers/kernel_handlers.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
@@ -24,65 +22,8 @@
 #include "platform/choice_popup.h"
 #include "records/record_format.h"
 #include "records/record_io.h"
+#include "tests/objects/record_bytes.h"
 #include "tests/support/kernel_fixture.h"
-
-// Properties in the order given, written as the record format stores them.
-class RecordWriter {
- public:
-  RecordWriter& U4(std::uint16_t tag, std::uint32_t v) {
-    Prefix(tag, PROP_U4);
-    Le32(v);
-    return *this;
-  }
-  RecordWriter& S4(std::uint16_t tag, std::int32_t v) {
-    Prefix(tag, PROP_S4);
-    Le32(static_cast<std::uint32_t>(v));
-    return *this;
-  }
-  RecordWriter& S1(std::uint16_t tag, const std::string& text) {
-    Prefix(tag, PROP_S1);
-    body_.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
-    body_.push_back(static_cast<std::uint8_t>(text.size() >> 8));
-    body_.insert(body_.end(), text.begin(), text.end());
-    return *this;
-  }
-  // A text as PROP_BLOB with its NUL; absent (length 0) for nullptr.
-  RecordWriter& Text(std::uint16_t tag, const char* text) {
-    Prefix(tag, PROP_BLOB);
-    const std::string t = text != nullptr ? std::string(text) + '\0' : std::string();
-    Le32(static_cast<std::uint32_t>(t.size()));
-    body_.insert(body_.end(), t.begin(), t.end());
-    return *this;
-  }
-  RecordWriter& Rect(std::uint16_t tag, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-    Prefix(tag, PROP_RECT);
-    for (std::int32_t v : {l, r, t, b}) Le32(static_cast<std::uint32_t>(v));  // left, right, top, bottom
-    return *this;
-  }
-  std::vector<std::uint8_t> Build(std::uint32_t kind = COMBOFIELD) const {
-    ObjectRecordHeader header;
-    header.kind = kind;
-    header.size = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + body_.size());
-    header.count = count_;
-    std::vector<std::uint8_t> out(RECORD_HEADER_SIZE);
-    EncodeHeader(header, out.data());
-    out.insert(out.end(), body_.begin(), body_.end());
-    return out;
-  }
-
- private:
-  void Prefix(std::uint16_t tag, std::uint8_t type) {
-    body_.push_back(static_cast<std::uint8_t>(tag & 0xFF));
-    body_.push_back(static_cast<std::uint8_t>(tag >> 8));
-    body_.push_back(type);
-    ++count_;
-  }
-  void Le32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) body_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  std::vector<std::uint8_t> body_;
-  std::uint32_t count_ = 0;
-};
 
 // What a combo field is made of in the tests.
 struct ComboSpec {
@@ -101,12 +42,13 @@ struct ComboSpec {
 
   // Every property in the order the combo field writes them.
   std::vector<std::uint8_t> Record() const {
-    RecordWriter w;
-    w.U4(4, type).U4(2, 0).S1(3, name).U4(5, flags).Rect(1, left, top, right, bottom);
+    RecordBytes w(COMBOFIELD);
+    w.U4(4, type).U4(2, 0).S1(3, name).U4(5, flags).Rect(left, top, right, bottom);
     w.S1(102, text).S4(103, linew).S4(7, font).S4(104, maxlen).S4(101, group).S1(105, format);
     w.S4(124, design).S1(130, varimp).S4(143, instval).S4(144, postval).S4(145, mustfill);
-    w.S4(138, helpid).Text(6, list).S4(156, onchanged);
-    return w.Build();
+    const std::string listText = list != nullptr ? list : "";
+    w.S4(138, helpid).Text(6, list != nullptr ? &listText : nullptr).S4(156, onchanged);
+    return w.Bytes();
   }
 };
 

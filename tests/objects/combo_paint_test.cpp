@@ -3,6 +3,7 @@
 // the selection, the printed underline; and one rendering onto an image.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,10 @@
 #include "tests/support/probes.h"
 
 #if QUOLL_OBJECTS_TESTS_QT
-#include <QGuiApplication>
 #include <QImage>
-#include <memory>
 
 #include "platform/qt/qt_dc.h"
+#include "tests/objects/qt_image.h"
 #endif
 
 namespace {
@@ -187,20 +187,8 @@ TEST_F(ComboPaint, RepaintRequestsCarryItsModeAndViewRect) {
 }
 
 #if QUOLL_OBJECTS_TESTS_QT
-ColorRef PixelAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
 TEST_F(ComboPaint, RenderedOntoAnImageTheButtonShowsTheArrow) {
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "objects_tests";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  EnsureObjectsQtApp();
   ComboSpec spec;  // an empty text: no glyphs in the picture
   const Word id = Make(spec);
   const ColorRef magenta = Rgb(255, 0, 255), white = Rgb(255, 255, 255), grey = Rgb(192, 192, 192),

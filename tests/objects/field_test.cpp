@@ -26,10 +26,10 @@
 #include "tests/support/kernel_fixture.h"
 
 #if QUOLL_OBJECTS_TESTS_QT
-#include <QGuiApplication>
 #include <QImage>
 
 #include "platform/qt/qt_dc.h"
+#include "tests/objects/qt_image.h"
 #endif
 
 namespace {
@@ -606,20 +606,8 @@ TEST_F(Field, PaintOfASelectionAndOfTheOtherModes) {
 }
 
 #if QUOLL_OBJECTS_TESTS_QT
-ColorRef PixelAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
 TEST_F(Field, ARenderingOnAnImageShowsFrameFillAndSelection) {
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char name[] = "objects_tests";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  EnsureObjectsQtApp();
   const Word id = Make("abcdef", OBJF_ENABLED);
   Focus(id);
   Key(id, VK_RIGHT, KEYMOD_SHIFT);

@@ -13,27 +13,17 @@
 #include "platform/draw_fonts.h"
 #include "platform/qt/qt_dc.h"
 #include "platform/qt/qt_font_engine.h"
+#include "tests/objects/qt_image.h"
 #include "tests/objects/text_shapes_fixture.h"
 
 namespace {
-
-ColorRef PixelAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return Rgb(qRed(p), qGreen(p), qBlue(p));
-}
 
 constexpr ColorRef kWhite = Rgb(255, 255, 255);
 
 class TextShapesQtTest : public TextShapesTest {
  protected:
   void SetUp() override {
-    if (QCoreApplication::instance() == nullptr) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      static int argc = 1;
-      static char name[] = "objects_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // kept to the end of the run
-    }
+    EnsureObjectsQtApp();
     InstallQtFontEngine();
     TextShapesTest::SetUp();  // the fonts are built by the Qt engine
     image_.fill(Qt::white);

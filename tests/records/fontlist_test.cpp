@@ -11,30 +11,14 @@
 #include "records/font_list.h"
 #include "records/record_io.h"
 #include "platform/draw_fonts.h"
+#include "tests/records/form_record_support.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_fixture;
 
 namespace {
 
-std::vector<std::uint8_t> Write(FONTCLASS& list) {
-  const SerializeFn serialize = [&](RecordCodec& c) { list.Serialize(c); };
-  std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
-  if (EncodeRecord(RECORD_ID_FONTCLASS, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
-  return out;
-}
-
-bool Read(FONTCLASS& list, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { list.Serialize(c); });
-}
-
-class ChildRecorder : public XmlSink {
- public:
-  void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
-  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  std::vector<std::pair<std::string, std::string>> children;
-};
+std::vector<std::uint8_t> Write(FONTCLASS& list) { return WriteFormRecord(RECORD_ID_FONTCLASS, list); }
 
 }  // namespace
 

@@ -10,30 +10,14 @@
 
 #include "records/form_setup.h"
 #include "records/record_io.h"
+#include "tests/records/form_record_support.h"
 #include "tests/records/records_fixture.h"
 
 using namespace records_fixture;
 
 namespace {
 
-std::vector<std::uint8_t> Write(FORMSETUP& setup) {
-  const SerializeFn serialize = [&](RecordCodec& c) { setup.Serialize(c); };
-  std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
-  if (EncodeRecord(RECORD_ID_FORMSETUP, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
-  return out;
-}
-
-bool Read(FORMSETUP& setup, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { setup.Serialize(c); });
-}
-
-class ChildRecorder : public XmlSink {
- public:
-  void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
-  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  std::vector<std::pair<std::string, std::string>> children;
-};
+std::vector<std::uint8_t> Write(FORMSETUP& setup) { return WriteFormRecord(RECORD_ID_FORMSETUP, setup); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "records/record_io.h"
 #include "records/workflow.h"
 #include "foundation/memblock.h"
+#include "tests/records/form_record_support.h"
 #include "tests/records/records_fixture.h"
 #include "tests/support/memblock_bytes.h"
 
@@ -17,24 +18,7 @@ using namespace records_fixture;
 
 namespace {
 
-std::vector<std::uint8_t> Write(WORKFLOW& workflow) {
-  const SerializeFn serialize = [&](RecordCodec& c) { workflow.Serialize(c); };
-  std::vector<std::uint8_t> out(MeasureRecord(serialize, nullptr));
-  if (EncodeRecord(RECORD_ID_WORKFLOW, 0, serialize, out.data(), out.size()) != out.size()) out.clear();
-  return out;
-}
-
-bool Read(WORKFLOW& workflow, const std::vector<std::uint8_t>& record) {
-  return DecodeRecord(record.data(), record.size(), [&](RecordCodec& c) { workflow.Serialize(c); });
-}
-
-class ChildRecorder : public XmlSink {
- public:
-  void AddChild(const char* name, const char* text) override { children.emplace_back(name, text); }
-  void SetAttr(const char*, const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  void SetText(const char*) override { ADD_FAILURE() << "a form-wide record exports children only"; }
-  std::vector<std::pair<std::string, std::string>> children;
-};
+std::vector<std::uint8_t> Write(WORKFLOW& workflow) { return WriteFormRecord(RECORD_ID_WORKFLOW, workflow); }
 
 void Fill(WORKFLOW& w) {
   w.useemail = 1, w.flag6 = 6, w.usetransponder = 1, w.followupask = 1;

@@ -24,7 +24,7 @@
 #include "script/runtime/runtime_provider.h"
 #include "script/runtime/runtime_support.h"
 #include "script/runtime/script_host.h"
-#include "script/runtime/view_requests.h"
+#include "platform/view_window.h"
 #include "tests/script_runtime/runtime_harness.h"
 
 namespace {
@@ -322,27 +322,22 @@ TEST_F(RuntimeObjects, CommandsFromScriptsPassTheGateAndFullQueuesSayNotDone) {
   EXPECT_EQ(call->NumOf(5), 0);
 }
 
-TEST_F(RuntimeObjects, BrowserLoadUrlAsksWithTheAddressAndOpensOnlyWebAddresses) {
+TEST_F(RuntimeObjects, BrowserLoadUrlHandsTheAddressToTheView) {
+  // The view asks the user and opens only web addresses (the shell's tests);
+  // the function hands it the address and the target, sent, not posted.
+  std::vector<std::pair<std::string, std::string>> asked;
   view().SetCommandHandler([&](int id, Word param) -> Word {
-    return id == VCMD_OPENURL ? AnswerOpenUrlRequest(&view(), reinterpret_cast<const OpenUrlRequest*>(param)) : 0;
+    if (id != VCMD_OPENURL) return 0;
+    const auto* request = reinterpret_cast<const OpenUrlRequest*>(param);
+    asked.emplace_back(request->address, request->target);
+    return 1;
   });
-  platform().ui.QueueAnswer(IDYES);
   auto call = Run("BrowserLoadURL", {T("https://example.org/a"), T("_blank"), Out(5)});
   EXPECT_EQ(call->NumOf(2), 1);
-  auto boxes = platform().ui.MessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, std::string(ASK_OPEN_URL) + "\n\nhttps://example.org/a");
-  EXPECT_EQ(boxes[0].caption, "Verbindung ins Web");
-  EXPECT_EQ(boxes[0].style & MB_YESNO, MB_YESNO);
-  ASSERT_EQ(platform().desktop.Calls().size(), 1u);
-  EXPECT_EQ(platform().desktop.Calls()[0].target, "https://example.org/a");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, "https://example.org/a");
+  EXPECT_EQ(asked[0].second, "_blank");
   EXPECT_TRUE(Traced("Aufruf einer Laufzeitfunktion: BrowserLoadURL('https://example.org/a','_blank','1')", 1));
-  platform().ui.QueueAnswer(IDYES);
-  Run("BrowserLoadURL", {T("file:///etc/passwd"), T(""), Out(5)});
-  EXPECT_EQ(platform().desktop.Calls().size(), 1u);  // refused: not http or https
-  platform().ui.QueueAnswer(IDNO);
-  Run("BrowserLoadURL", {T("http://example.org/"), T(""), Out(5)});
-  EXPECT_EQ(platform().desktop.Calls().size(), 1u);
 }
 
 TEST_F(RuntimeObjects, PageClearDataReachesUnnamedAndSharedNames) {

@@ -85,7 +85,7 @@ class FormViewInput : public KernelFixture {
 };
 
 TEST_F(FormViewInput, ClicksAndKeysFillTwoFields) {
-  QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
   EXPECT_EQ(kernel().focusId, first_);
   QTest::keyClicks(view_.get(), "Hallo");
   QTest::keyClick(view_.get(), Qt::Key_Backspace);
@@ -101,17 +101,17 @@ TEST_F(FormViewInput, ClicksAndKeysFillTwoFields) {
 
   // Back to the first field by a click behind its text; a double click
   // selects it whole and typing replaces it.
-  QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
   EXPECT_EQ(kernel().focusId, first_);
   QTest::keyClick(view_.get(), Qt::Key_Exclam);
   EXPECT_EQ(TextOf(first_), "Hall!");
-  QTest::mouseDClick(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 25));
+  QTest::mouseDClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 25));
   QTest::keyClicks(view_.get(), "Z");
   EXPECT_EQ(TextOf(first_), "Z");
 }
 
 TEST_F(FormViewInput, TheCaretIsOnePerViewAndBlinks) {
-  QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
   QImage shown = view_->grab().toImage();
   // The caret stands at the text origin: view left + border + 2.
   const FieldObjectC& f = *static_cast<FieldObjectC*>(kernel().Object(first_));
@@ -125,7 +125,7 @@ TEST_F(FormViewInput, TheCaretIsOnePerViewAndBlinks) {
   QTest::qWait(half);
   EXPECT_EQ(qGray(view_->grab().toImage().pixel(x, y)), 0);
   // Focus to the other field: the first one's caret is gone.
-  QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 85));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 85));
   shown = view_->grab().toImage();
   EXPECT_EQ(qGray(shown.pixel(x, y)), 255);
 }

@@ -33,15 +33,8 @@ namespace {
 class LeftPane : public ::testing::Test {
  protected:
   void Start(const std::string& ini) {
-    ShellTestApp();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.Path()));
-    ASSERT_TRUE(folder_.WriteFile("quoll.ini", "LOADINFO=no\r\nNOSPLASH=yes\r\n" + ini));
-    platform_ = std::make_unique<HeadlessPlatform>(folder_.Path());
-    g_shared = KernelShared{};
-    LoadStartSettings();
-    frame_ = std::make_unique<MainFrame>();
-    frame_->Create();
-    frame_->Document().FileNew();
+    UseOwnUserSettings(folder_);
+    ASSERT_TRUE(OpenFrame(folder_, "LOADINFO=no\r\nNOSPLASH=yes\r\n" + ini, platform_, frame_));
   }
   void TearDown() override {
     frame_.reset();

@@ -28,17 +28,9 @@ namespace {
 class FrameTest : public ::testing::Test {
  protected:
   void Start(const std::string& ini = "LOADINFO=no\r\nNOSPLASH=yes\r\n") {
-    ShellTestApp();
-    // Tests run side by side: each keeps its user settings in its own folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.Path()));
+    UseOwnUserSettings(folder_);
     QSettings(QStringLiteral("HBZ"), QStringLiteral("QuollBrowser")).remove(QStringLiteral("Recent File List"));
-    ASSERT_TRUE(folder_.WriteFile("quoll.ini", ini));
-    platform_ = std::make_unique<HeadlessPlatform>(folder_.Path());
-    g_shared = KernelShared{};
-    LoadStartSettings();
-    frame_ = std::make_unique<MainFrame>();
-    frame_->Create();
-    frame_->Document().FileNew();
+    ASSERT_TRUE(OpenFrame(folder_, ini, platform_, frame_));
   }
   ~FrameTest() override {
     frame_.reset();

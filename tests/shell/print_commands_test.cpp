@@ -116,15 +116,8 @@ PdfFacts ReadPdf(const std::string& path) {
 class PrintCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellTestApp();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.Path()));
-    ASSERT_TRUE(folder_.WriteFile("quoll.ini", "LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=0\r\n"));
-    platform_ = std::make_unique<HeadlessPlatform>(folder_.Path());
-    g_shared = KernelShared{};
-    LoadStartSettings();
-    frame_ = std::make_unique<MainFrame>();
-    frame_->Create();
-    frame_->Document().FileNew();
+    UseOwnUserSettings(folder_);
+    ASSERT_TRUE(OpenFrame(folder_, "LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=0\r\n", platform_, frame_));
     SetPrintDialogs(&dialogs);
     SetPdfOutput(folder_.PathOf("out.pdf"));
     RegisterObjectKind(FIELD, MakePainting);

@@ -2,14 +2,21 @@
 // Shared pieces of the shell tests: the one QApplication, a recorder of what
 // the document and the commands ask of the windows, and a small form file.
 #include <QApplication>
+#include <QSettings>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kernel/kernel.h"
+#include "platform/headless_platform.h"
 #include "records/record_blob.h"
+#include "shell/main_frame.h"
 #include "shell/shell_services.h"
+#include "shell/start_settings.h"
+#include "tests/support/temp_program_folder.h"
 
 inline QApplication* ShellTestApp() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
@@ -18,6 +25,28 @@ inline QApplication* ShellTestApp() {
   static char name[] = "shell_tests";
   static char* argv[] = {name, nullptr};
   return new QApplication(argc, argv);  // kept to the end: widgets may outlive any scope
+}
+
+// The application, with the user settings kept in the test's own folder
+// (tests run side by side).
+inline void UseOwnUserSettings(const TempProgramFolder& folder) {
+  ShellTestApp();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.Path()));
+}
+
+// A main frame with a new form over a headless platform in folder, ini as its
+// quoll.ini and the start settings loaded from it; false when ini cannot be
+// written. The user settings should already be the folder's own.
+inline bool OpenFrame(const TempProgramFolder& folder, const std::string& ini,
+                      std::unique_ptr<HeadlessPlatform>& platform, std::unique_ptr<MainFrame>& frame) {
+  if (!folder.WriteFile("quoll.ini", ini)) return false;
+  platform = std::make_unique<HeadlessPlatform>(folder.Path());
+  g_shared = KernelShared{};
+  LoadStartSettings();
+  frame = std::make_unique<MainFrame>();
+  frame->Create();
+  frame->Document().FileNew();
+  return true;
 }
 
 // Records every request; the dialogs are not shown.
