@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzSetZoom(zoom);
   list.BuildFonts(static_cast<int>(zoom), 1);
   for (int i = 0; i < list.count; ++i) {
-    FontSpec spec;
-    if (ParseFontDescription(list.Description(i), &spec)) {
-      (void)ZoomFontHeight(spec.height, static_cast<int>(zoom), 1);
-      (void)ZoomFontHeight(spec.height, static_cast<int>(zoom), 0);
+    FontSpec desc;
+    if (ParseFontDescription(list.Description(i), &desc)) {
+      (void)ZoomFontHeight(desc.height, static_cast<int>(zoom), 1);
+      (void)ZoomFontHeight(desc.height, static_cast<int>(zoom), 0);
     }
     (void)g_kernel->fontSlots.WidthsAt(i);
   }

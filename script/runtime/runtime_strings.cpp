@@ -53,25 +53,25 @@ bool ParseDoubleFormat(const char* format, DoubleConversion* out) {
       continue;
     }
     if (found) return false;
-    std::string spec = "%";
+    std::string desc = "%";
     ++p;
-    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') spec.push_back(*p++);
+    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') desc.push_back(*p++);
     int digits = 0;
     while (*p >= '0' && *p <= '9') {
       if (++digits > 4) return false;
-      spec.push_back(*p++);
+      desc.push_back(*p++);
     }
     if (*p == '.') {
-      spec.push_back(*p++);
+      desc.push_back(*p++);
       digits = 0;
       while (*p >= '0' && *p <= '9') {
         if (++digits > 4) return false;
-        spec.push_back(*p++);
+        desc.push_back(*p++);
       }
     }
     if (*p != 'f' && *p != 'e' && *p != 'E' && *p != 'g' && *p != 'G') return false;
-    spec.push_back(*p);
-    out->conversion = spec;
+    desc.push_back(*p);
+    out->conversion = desc;
     plain = &out->suffix;
     found = true;
   }

@@ -35,34 +35,34 @@ class AttrRecorder : public XmlSink {
 class ComboRecord : public ComboFixture {};
 
 TEST_F(ComboRecord, RoundTripsEveryPropertyInItsOrderByteForByte) {
-  ComboSpec spec;
-  spec.type = 2;
-  spec.flags = 0x641;
-  spec.text = "Hamburg";
-  spec.linew = 3;
-  spec.font = 4;
-  spec.maxlen = 20;
-  spec.group = 7;
-  spec.format = "H*";
-  spec.design = 1;
-  spec.varimp = "@ORT@";
-  spec.instval = 2;
-  spec.postval = 1;
-  spec.mustfill = 1;
-  spec.helpid = 812;
-  spec.onchanged = 1;
-  const std::vector<std::uint8_t> bytes = spec.Record();
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.type = 2;
+  desc.flags = 0x641;
+  desc.text = "Hamburg";
+  desc.linew = 3;
+  desc.font = 4;
+  desc.maxlen = 20;
+  desc.group = 7;
+  desc.format = "H*";
+  desc.design = 1;
+  desc.varimp = "@ORT@";
+  desc.instval = 2;
+  desc.postval = 1;
+  desc.mustfill = 1;
+  desc.helpid = 812;
+  desc.onchanged = 1;
+  const std::vector<std::uint8_t> bytes = desc.Record();
+  const Word id = Make(desc);
   ASSERT_GE(id, 0);
   EXPECT_EQ(Encode(*kernel().Object(id)), bytes);
 }
 
 TEST_F(ComboRecord, WithoutAListTheRecordStoresAnEmptyText) {
-  ComboSpec spec;
-  spec.list = nullptr;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.list = nullptr;
+  const Word id = Make(desc);
   const std::vector<std::uint8_t> out = Encode(*kernel().Object(id));
-  EXPECT_EQ(out, spec.Record());
+  EXPECT_EQ(out, desc.Record());
   // The list's property: tag 6, PROP_BLOB, length 0, then onchanged (7 bytes).
   const std::vector<std::uint8_t> tail(out.end() - 14, out.end() - 7);
   EXPECT_EQ(tail, (std::vector<std::uint8_t>{6, 0, PROP_BLOB, 0, 0, 0, 0}));
@@ -86,21 +86,21 @@ TEST_F(ComboRecord, AnEmptyRecordGivesTheDefaults) {
 }
 
 TEST_F(ComboRecord, ReadValuesAreCutToTheirFieldsAndFontsAndPensClamped) {
-  ComboSpec spec;
-  spec.name = std::string(200, 'n');
-  spec.text = std::string(300, 't');
-  spec.format = std::string(300, 'f');
-  spec.varimp = std::string(300, 'v');
-  spec.maxlen = 500;
-  spec.right = 3000;  // room enough for the whole text
+  ComboSpec desc;
+  desc.name = std::string(200, 'n');
+  desc.text = std::string(300, 't');
+  desc.format = std::string(300, 'f');
+  desc.varimp = std::string(300, 'v');
+  desc.maxlen = 500;
+  desc.right = 3000;  // room enough for the whole text
   const struct {
     std::int32_t font, linew;
     std::int32_t fontRead, linewRead;
   } cases[] = {{77, 9, 49, 5}, {-3, -2, 0, 0}, {12, 2, 12, 2}};
   for (const auto& c : cases) {
-    spec.font = c.font;
-    spec.linew = c.linew;
-    const Word id = Make(spec);
+    desc.font = c.font;
+    desc.linew = c.linew;
+    const Word id = Make(desc);
     ASSERT_GE(id, 0);
     EXPECT_EQ(Send(id, CM_GETFONT), c.fontRead) << c.font;
     EXPECT_EQ(Send(id, CM_GETTEXTLEN), 199);
@@ -119,12 +119,12 @@ TEST_F(ComboRecord, ReadValuesAreCutToTheirFieldsAndFontsAndPensClamped) {
 }
 
 TEST_F(ComboRecord, ExportsTheCommonAttributesFirstThenItsOwnWithoutTheList) {
-  ComboSpec spec;
-  spec.text = "Bremen";
-  spec.group = 3;
-  spec.onchanged = 1;
-  spec.helpid = 5;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.text = "Bremen";
+  desc.group = 3;
+  desc.onchanged = 1;
+  desc.helpid = 5;
+  const Word id = Make(desc);
   AttrRecorder sink;
   EXPECT_EQ(kernel().Object(id)->XmlExchange(0, sink), 1);
   const std::vector<std::string> expected = {
@@ -139,17 +139,17 @@ TEST_F(ComboRecord, ExportsTheCommonAttributesFirstThenItsOwnWithoutTheList) {
 class ComboCommands : public ComboFixture {};
 
 TEST_F(ComboCommands, AnswerTheirValues) {
-  ComboSpec spec;
-  spec.text = "Kiel";
-  spec.helpid = 42;
-  spec.font = 3;
-  spec.mustfill = 1;
-  const Word id = Make(spec);
-  spec.flags = 0x44;  // enabled, no focus
-  spec.type = 1;      // the type does not matter for the focus
-  const Word noFocus = Make(spec);
-  spec.flags = 0x40;
-  const Word display = Make(spec);
+  ComboSpec desc;
+  desc.text = "Kiel";
+  desc.helpid = 42;
+  desc.font = 3;
+  desc.mustfill = 1;
+  const Word id = Make(desc);
+  desc.flags = 0x44;  // enabled, no focus
+  desc.type = 1;      // the type does not matter for the focus
+  const Word noFocus = Make(desc);
+  desc.flags = 0x40;
+  const Word display = Make(desc);
   const struct {
     const char* what;
     Word target, cmd, p1;
@@ -202,9 +202,9 @@ TEST_F(ComboCommands, SetListReplacesTheListAndAnEmptyOneBecomesABlank) {
 }
 
 TEST_F(ComboCommands, SetDataByHandleTakesItOverAndByPointerOnlyBelowTwoHundred) {
-  ComboSpec spec;
-  spec.right = 2000;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.right = 2000;
+  const Word id = Make(desc);
   const GlobalHandle h = StrToGlob("Rostock");
   Send(id, CM_SETDATA, static_cast<Word>(h));
   EXPECT_EQ(Text(id), "Rostock");
@@ -231,9 +231,9 @@ TEST_F(ComboCommands, SetDataCutsTheTextToTheRoomBesideTheButton) {
 TEST_F(ComboCommands, ANarrowFieldWithNoRoomEndsWithTheEmptyText) {
   // Regression: the cut ran on below the empty text when the room was 0 or less.
   for (std::int32_t width : {27, 20, 1, 0}) {  // room 27 - 4 - 5 - 18 = 0, then below
-    ComboSpec spec;
-    spec.right = spec.left + width;
-    const Word id = Make(spec);
+    ComboSpec desc;
+    desc.right = desc.left + width;
+    const Word id = Make(desc);
     Send(id, CM_SETDATA, 0, reinterpret_cast<Word>("abc"));
     EXPECT_EQ(Text(id), "") << width;
     Send(id, CM_SETFONT, 0);
@@ -251,20 +251,20 @@ TEST_F(ComboCommands, SetDataRaisesTheChangedEventOnlyWhenTheFieldAsksForIt) {
     return RC_DONE;
   };
   kernel().InstallHandler(SLOT_CMO, std::move(recorder));
-  ComboSpec spec;
-  spec.onchanged = 1;
-  const Word asks = Make(spec);
-  spec.onchanged = 0;
-  const Word silent = Make(spec);
+  ComboSpec desc;
+  desc.onchanged = 1;
+  const Word asks = Make(desc);
+  desc.onchanged = 0;
+  const Word silent = Make(desc);
   Send(asks, CM_ACTION, COMBO_ACTION_CHOOSE, reinterpret_cast<Word>("HH"));
   Send(silent, CM_ACTION, COMBO_ACTION_CHOOSE, reinterpret_cast<Word>("HB"));
   EXPECT_EQ(events, std::vector<std::string>{"SysOnChanged Stadt"});
 }
 
 TEST_F(ComboCommands, AChosenNonDateUnderADateRuleIsKeptAfterTheMessage) {
-  ComboSpec spec;
-  spec.postval = 1;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.postval = 1;
+  const Word id = Make(desc);
   Send(id, CM_ACTION, COMBO_ACTION_CHOOSE, reinterpret_cast<Word>("Hamburg"));
   EXPECT_EQ(Text(id), "Hamburg");
   EXPECT_EQ(PanicTexts(), std::vector<std::string>{"Das Feld darf nur ein Datum enthalten"});
@@ -275,12 +275,12 @@ TEST_F(ComboCommands, AChosenNonDateUnderADateRuleIsKeptAfterTheMessage) {
 class ComboGroups : public ComboFixture {};
 
 TEST_F(ComboGroups, ASetValueReachesTheOtherMembersOnly) {
-  ComboSpec spec;
-  spec.group = 5;
-  const Word a = Make(spec);
-  const Word b = Make(spec);
-  spec.group = 6;
-  const Word other = Make(spec);
+  ComboSpec desc;
+  desc.group = 5;
+  const Word a = Make(desc);
+  const Word b = Make(desc);
+  desc.group = 6;
+  const Word other = Make(desc);
   Send(a, CM_SETDATA, 0, reinterpret_cast<Word>("Berlin"));
   EXPECT_EQ(Text(b), "Berlin");
   EXPECT_EQ(Text(other), "");
@@ -292,14 +292,14 @@ TEST_F(ComboGroups, TheLoadRelaysOfObjectZeroReachTheOthers) {
   // The first object of a form has id 0, which is also the bus's "no
   // sender": its relays at Init and after the load must still reach every
   // other member.
-  ComboSpec spec;
-  spec.group = 9;
-  const Word placeholder = Make(spec);
-  const Word other = Make(spec);
+  ComboSpec desc;
+  desc.group = 9;
+  const Word placeholder = Make(desc);
+  const Word other = Make(desc);
   ASSERT_EQ(placeholder, 0);
   ReleaseObjectSlot(placeholder);
-  spec.text = "Erster";
-  const Word first = Make(spec);
+  desc.text = "Erster";
+  const Word first = Make(desc);
   ASSERT_EQ(first, 0);
   EXPECT_EQ(Text(other), "Erster") << "the relay of Init";
   kernel().relaying = 1;  // changes the other member alone
@@ -311,9 +311,9 @@ TEST_F(ComboGroups, TheLoadRelaysOfObjectZeroReachTheOthers) {
 }
 
 TEST_F(ComboGroups, TheStoreKeepsTheValueUnderTheName) {
-  ComboSpec spec;
-  spec.flags = 0x40 | OBJF_STOREVAR;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.flags = 0x40 | OBJF_STOREVAR;
+  const Word id = Make(desc);
   Send(id, CM_SETDATA, 0, reinterpret_cast<Word>("Kiel"));
   char value[64] = {};
   const Word h = SendCommand(0, H_RMO(), CM_GETVAR, reinterpret_cast<Word>("Stadt"), 0, 0);
@@ -324,12 +324,12 @@ TEST_F(ComboGroups, TheStoreKeepsTheValueUnderTheName) {
 
 TEST_F(ComboGroups, VariableImportExpandsThenReadsTheStoredValueWithinMaxlen) {
   SendCommand(0, H_RMO(), CM_SETVAR, reinterpret_cast<Word>("ORT"), reinterpret_cast<Word>("Bonn"), 0);
-  ComboSpec spec;
-  spec.flags = 0x40 | OBJF_VARIMPORT;
-  spec.varimp = "in @ORT@";
-  spec.name = "Ziel";
-  spec.maxlen = 4;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.flags = 0x40 | OBJF_VARIMPORT;
+  desc.varimp = "in @ORT@";
+  desc.name = "Ziel";
+  desc.maxlen = 4;
+  const Word id = Make(desc);
   Send(id, CM_GLOBVARREPLACE);
   EXPECT_EQ(Text(id), "in Bonn");
   Send(id, CM_TAKEFOCUS);
@@ -455,9 +455,9 @@ TEST_F(ComboFocus, AClickOpensTheListButLeavesTheFocusWhereItWas) {
 }
 
 TEST_F(ComboFocus, FocusLostEndsTheCaretAndTheEditAbilities) {
-  ComboSpec spec;
-  spec.text = "Hamburg";
-  const Word combo = Make(spec);
+  ComboSpec desc;
+  desc.text = "Hamburg";
+  const Word combo = Make(desc);
   const Word field = MakeProbe();
   Send(combo, CM_TAKEFOCUS);
   Send(combo, CM_KEYDOWN, VK_RIGHT, KEYMOD_SHIFT);
@@ -470,10 +470,10 @@ TEST_F(ComboFocus, FocusLostEndsTheCaretAndTheEditAbilities) {
 }
 
 TEST_F(ComboFocus, DestructGivesUpTheFocusAndStoresTheValue) {
-  ComboSpec spec;
-  spec.flags = 0x40 | OBJF_STOREVAR;
-  spec.text = "Jena";
-  const Word combo = Make(spec);
+  ComboSpec desc;
+  desc.flags = 0x40 | OBJF_STOREVAR;
+  desc.text = "Jena";
+  const Word combo = Make(desc);
   Send(combo, CM_TAKEFOCUS);
   Send(combo, CM_DESTRUCT);
   EXPECT_EQ(kernel().focusId, -1);
@@ -486,11 +486,11 @@ TEST_F(ComboFocus, DestructGivesUpTheFocusAndStoresTheValue) {
 class ComboKeys : public ComboFixture {
  protected:
   Word Focused(const std::string& text, std::int32_t instval = 0, std::int32_t maxlen = 199) {
-    ComboSpec spec;
-    spec.text = text;
-    spec.instval = instval;
-    spec.maxlen = maxlen;
-    const Word id = Make(spec);
+    ComboSpec desc;
+    desc.text = text;
+    desc.instval = instval;
+    desc.maxlen = maxlen;
+    const Word id = Make(desc);
     Send(id, CM_TAKEFOCUS);  // caret at the start
     return id;
   }
@@ -548,9 +548,9 @@ TEST_F(ComboKeys, TheCharacterClassMaxlenAndTheRoomLimitTyping) {
 }
 
 TEST_F(ComboKeys, DeleteNeverRemovesTheObjectAndUpDownLeave) {
-  ComboSpec spec;
-  spec.type = 1;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.type = 1;
+  const Word id = Make(desc);
   Send(id, CM_TAKEFOCUS);
   Send(id, CM_KEYDOWN, VK_DELETE, 0);
   Deliver();
@@ -562,9 +562,9 @@ TEST_F(ComboKeys, DeleteNeverRemovesTheObjectAndUpDownLeave) {
 }
 
 TEST_F(ComboKeys, F1AsksTheViewForTheHelpTopic) {
-  ComboSpec spec;
-  spec.helpid = 77;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.helpid = 77;
+  const Word id = Make(desc);
   Send(id, CM_KEYDOWN, VK_F1, 0);
   const std::vector<ViewCall> sent = view().CallsOf(ViewCall::Kind::Send);
   ASSERT_FALSE(sent.empty());

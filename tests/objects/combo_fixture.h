@@ -66,8 +66,8 @@ class ComboFixture : public KernelFixture {
   }
   void TearDown() override { SetChoicePopup(previousPopup_ == &popup ? nullptr : previousPopup_); }
 
-  Word Make(const ComboSpec& spec) {
-    const std::vector<std::uint8_t> bytes = spec.Record();
+  Word Make(const ComboSpec& desc) {
+    const std::vector<std::uint8_t> bytes = desc.Record();
     const InputRecord record(bytes.data(), bytes.size());
     return CreateObject(COMBOFIELD, 0, record);
   }

@@ -55,9 +55,9 @@ TEST_F(ComboList, TheChosenEntrysValueBecomesTheText) {
 }
 
 TEST_F(ComboList, AnEntryWithoutAValueGivesTheEmptyText) {
-  ComboSpec spec;
-  spec.text = "vorher";
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.text = "vorher";
+  const Word id = Make(desc);
   ViewRunsListChoice();
   popup.QueueItem("Bremen");
   Click(id);
@@ -66,9 +66,9 @@ TEST_F(ComboList, AnEntryWithoutAValueGivesTheEmptyText) {
 }
 
 TEST_F(ComboList, OnlyTheReleaseOpensTheListAlsoWhenDisabled) {
-  ComboSpec spec;
-  spec.flags = 0;  // not enabled
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.flags = 0;  // not enabled
+  const Word id = Make(desc);
   Send(id, CM_MOUSE, MEV_LBUTTONDOWN, 0);
   EXPECT_TRUE(PostedLists().empty()) << "a press alone";
   Send(id, CM_MOUSE, MEV_LBUTTONUP, 0);
@@ -129,9 +129,9 @@ TEST_F(ComboList, AnotherObjectAtTheListChoiceIdGetsNothing) {
 
 TEST_F(ComboList, OfTwoClicksBeforeTheViewRunsOnlyTheLastIsAnswered) {
   const Word a = Make(ComboSpec{});
-  ComboSpec spec;
-  spec.list = "Kiel$KI@Ulm$UL";
-  const Word b = Make(spec);
+  ComboSpec desc;
+  desc.list = "Kiel$KI@Ulm$UL";
+  const Word b = Make(desc);
   ViewRunsListChoice();
   Click(a);
   Click(b);
@@ -191,9 +191,9 @@ TEST_F(ComboList, AFieldDeletedWhileTheListIsOpenGetsNothing) {
 }
 
 TEST_F(ComboList, AFieldWithoutAListPostsNoHandle) {
-  ComboSpec spec;
-  spec.list = nullptr;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.list = nullptr;
+  const Word id = Make(desc);
   ViewRunsListChoice();
   Click(id);
   EXPECT_EQ(PostedLists(), std::vector<TextHandle>{0});

@@ -79,11 +79,11 @@ TEST_F(ComboPaint, TheScreenLookInEachFrameVariant) {
       {"disabled keeps the font colour", 0x0, 0, "Abc", false, 1},
   };
   for (const auto& c : cases) {
-    ComboSpec spec;
-    spec.flags = c.flags;
-    spec.mustfill = c.mustfill;
-    spec.text = c.text;
-    const Word id = Make(spec);
+    ComboSpec desc;
+    desc.flags = c.flags;
+    desc.mustfill = c.mustfill;
+    desc.text = c.text;
+    const Word id = Make(desc);
     if (c.focus) Send(id, CM_TAKEFOCUS);
     for (int mode : {PAINT_SCREEN, PAINT_DESIGN}) {
       const std::vector<std::string> calls = Paint(id, mode);
@@ -108,9 +108,9 @@ TEST_F(ComboPaint, TheScreenLookInEachFrameVariant) {
 }
 
 TEST_F(ComboPaint, ASelectionIsWhiteOnNavy) {
-  ComboSpec spec;
-  spec.text = "Abc";
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.text = "Abc";
+  const Word id = Make(desc);
   Send(id, CM_TAKEFOCUS);
   Send(id, CM_KEYDOWN, VK_RIGHT, KEYMOD_SHIFT);
   Send(id, CM_KEYDOWN, VK_RIGHT, KEYMOD_SHIFT);
@@ -124,9 +124,9 @@ TEST_F(ComboPaint, ASelectionIsWhiteOnNavy) {
 }
 
 TEST_F(ComboPaint, TheRestAfterASelectionFollowsIt) {
-  ComboSpec spec;
-  spec.text = "Abcd";
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.text = "Abcd";
+  const Word id = Make(desc);
   Send(id, CM_TAKEFOCUS);
   Send(id, CM_KEYDOWN, VK_RIGHT, 0);
   Send(id, CM_KEYDOWN, VK_RIGHT, KEYMOD_SHIFT);
@@ -139,38 +139,38 @@ TEST_F(ComboPaint, TheRestAfterASelectionFollowsIt) {
 }
 
 TEST_F(ComboPaint, ThePrinterDrawsOnlyWithThePrintFlagAndUnderlines) {
-  ComboSpec spec;
-  spec.text = "Abc";
-  spec.linew = 2;
-  const Word notPrinted = Make(spec);
+  ComboSpec desc;
+  desc.text = "Abc";
+  desc.linew = 2;
+  const Word notPrinted = Make(desc);
   EXPECT_TRUE(Paint(notPrinted, PAINT_PRINTER).empty());
-  spec.flags = 0x40 | OBJF_PRINT;
-  const Word printed = Make(spec);
+  desc.flags = 0x40 | OBJF_PRINT;
+  const Word printed = Make(desc);
   EXPECT_EQ(Paint(printed, PAINT_PRINTER),
             (std::vector<std::string>{"SelectFont font(none)", "SetTextColor rgb(0,0,160)",
                                       "SelectPen pen(solid,2,0,0,0)", "MoveTo 100 68", "LineTo 300 68",
                                       "SetBkMode transparent", "TextOut 104 52 \"Abc\""}));
-  spec.linew = 0;
-  const Word plain = Make(spec);
+  desc.linew = 0;
+  const Word plain = Make(desc);
   EXPECT_EQ(Paint(plain, PAINT_PRINTER),
             (std::vector<std::string>{"SelectFont font(none)", "SetTextColor rgb(0,0,160)",
                                       "SetBkMode transparent", "TextOut 104 52 \"Abc\""}));
 }
 
 TEST_F(ComboPaint, WithoutABackgroundOnlyTheTextIsDrawn) {
-  ComboSpec spec;
-  spec.text = "Abc";
-  spec.flags = 0x40 | OBJF_ERASE;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.text = "Abc";
+  desc.flags = 0x40 | OBJF_ERASE;
+  const Word id = Make(desc);
   EXPECT_EQ(Paint(id, PAINT_SCREEN),
             (std::vector<std::string>{"SelectFont font(none)", "SetTextColor rgb(0,0,160)",
                                       "SetBkMode transparent", "TextOut 104 52 \"Abc\""}));
 }
 
 TEST_F(ComboPaint, RepaintRequestsCarryItsModeAndViewRect) {
-  ComboSpec spec;
-  spec.flags = 0x40 | OBJF_ERASE;
-  const Word id = Make(spec);
+  ComboSpec desc;
+  desc.flags = 0x40 | OBJF_ERASE;
+  const Word id = Make(desc);
   auto recorder = std::make_unique<RecordingHandler>(RC_DONE);
   RecordingHandler* gmo = recorder.get();
   kernel().InstallHandler(SLOT_GMO, std::move(recorder));
@@ -189,8 +189,8 @@ TEST_F(ComboPaint, RepaintRequestsCarryItsModeAndViewRect) {
 #if QUOLL_OBJECTS_TESTS_QT
 TEST_F(ComboPaint, RenderedOntoAnImageTheButtonShowsTheArrow) {
   EnsureObjectsQtApp();
-  ComboSpec spec;  // an empty text: no glyphs in the picture
-  const Word id = Make(spec);
+  ComboSpec desc;  // an empty text: no glyphs in the picture
+  const Word id = Make(desc);
   const ColorRef magenta = Rgb(255, 0, 255), white = Rgb(255, 255, 255), grey = Rgb(192, 192, 192),
                  black = Rgb(0, 0, 0);
   QImage image(400, 120, QImage::Format_RGB32);

@@ -119,21 +119,21 @@ struct FieldSpec {
   std::uint32_t type = 0;  // 2: right-aligned
   std::uint32_t flags = kShown;
 };
-std::vector<Property> FieldProperties(const FieldSpec& spec) {
-  return {Str(kValue, spec.text),       Num(kLineWidth, 1),           Num(kFont, kNormal),
-          Num(kMaxLen, spec.maxlen),    Str(kFormat, spec.format),    Num(kDesign, 0),
-          Num(kInstval, spec.instval),  Num(kPostval, spec.postval),  Num(kMustfill, spec.mustfill)};
+std::vector<Property> FieldProperties(const FieldSpec& desc) {
+  return {Str(kValue, desc.text),       Num(kLineWidth, 1),           Num(kFont, kNormal),
+          Num(kMaxLen, desc.maxlen),    Str(kFormat, desc.format),    Num(kDesign, 0),
+          Num(kInstval, desc.instval),  Num(kPostval, desc.postval),  Num(kMustfill, desc.mustfill)};
 }
 // An input of one line, top at y, from x to right.
-ObjectRow Field(int page, std::int32_t x, std::int32_t y, std::int32_t right, std::string name, FieldSpec spec = {}) {
-  return Row(FIELD, page, {x, y, right, y + 22}, std::move(name), spec.type, spec.flags, FieldProperties(spec));
+ObjectRow Field(int page, std::int32_t x, std::int32_t y, std::int32_t right, std::string name, FieldSpec desc = {}) {
+  return Row(FIELD, page, {x, y, right, y + 22}, std::move(name), desc.type, desc.flags, FieldProperties(desc));
 }
 // Entries "shown text$value", separated by '@'.
 ObjectRow Combo(int page, std::int32_t x, std::int32_t y, std::int32_t right, std::string name, std::string list,
-                FieldSpec spec = {}) {
-  std::vector<Property> properties = FieldProperties(spec);
+                FieldSpec desc = {}) {
+  std::vector<Property> properties = FieldProperties(desc);
   properties.push_back(Blob(kData, std::move(list)));
-  return Row(COMBOFIELD, page, {x, y, right, y + 22}, std::move(name), spec.type, spec.flags, std::move(properties));
+  return Row(COMBOFIELD, page, {x, y, right, y + 22}, std::move(name), desc.type, desc.flags, std::move(properties));
 }
 // A square box of 16 x 16 at (x, y + 2), in group (0: none); exclusive boxes
 // of one group are a radio group.
