@@ -298,7 +298,9 @@ void MainFrame::Create() {
   SetPanicOwner(view_);
   // CM_QUIT destroys the view window, which ends the program; a quit that
   // comes before the event loop runs is seen in the kernel's quitRequested.
-  SetViewDestroyer([] { QApplication::quit(); });
+  // exit() leaves every running event loop, a modal dialog's too, so a quit
+  // that arrives while a dialog is open is not held up by it.
+  SetViewDestroyer([] { QApplication::exit(0); });
   // The handlers start at 100 %; the start zoom is applied as a zoom command.
   const int zoom = static_cast<int>(g_shared.zoom);
   g_shared.zoom = 100.0f;
