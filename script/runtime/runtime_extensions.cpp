@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "kernel/bus.h"
 #include "kernel/commands.h"
@@ -107,36 +108,33 @@ std::uint32_t RtOdbcLogon(RuntimeContext& call, TextArg& text1, TextArg& text2, 
   return 0;
 }
 
-std::uint32_t RtOdbcOpenCursor(RuntimeContext& call, NumArg& value, OutNum& result) {
-  auto entry = DatabaseEntry<QuollOdbcOpenCursorFn>(
-      call, ODBC_OPEN_CURSOR,
-      "Aufruf der Laufzeitfunktion 'ODBCOpenCursor'. Fehler: ODBC-Extension Dll nicht spezifiziert.");
+// The two cursor entries share a signature: a number in, a number out.
+static std::uint32_t CallCursorEntry(RuntimeContext& call, OdbcEntry ordinal, const char* missing, const char* name,
+                                     const char* trace, NumArg& value, OutNum& result) {
+  auto entry = DatabaseEntry<QuollOdbcOpenCursorFn>(call, ordinal, missing);
   if (entry != nullptr) {
     std::int32_t local = result.value;
     entry(value.value, &local);
     result.value = local;
-    TraceRuntimeCall(1, call.reporter, "Aufruf der Laufzeitfunktion: ODBCOpenCursor('%d','%d')", value.value,
-                     result.value);
+    TraceRuntimeCall(1, call.reporter, trace, value.value, result.value);
   } else {
-    TraceRuntimeCall(3, call.reporter, kNotFound, "ODBCOpenCursor");
+    TraceRuntimeCall(3, call.reporter, kNotFound, name);
   }
   return 0;
 }
 
+std::uint32_t RtOdbcOpenCursor(RuntimeContext& call, NumArg& value, OutNum& result) {
+  return CallCursorEntry(call, ODBC_OPEN_CURSOR,
+                         "Aufruf der Laufzeitfunktion 'ODBCOpenCursor'. Fehler: ODBC-Extension Dll nicht spezifiziert.",
+                         "ODBCOpenCursor", "Aufruf der Laufzeitfunktion: ODBCOpenCursor('%d','%d')", value, result);
+}
+
 std::uint32_t RtOdbcCloseCursor(RuntimeContext& call, NumArg& value, OutNum& result) {
-  auto entry = DatabaseEntry<QuollOdbcCloseCursorFn>(
+  static_assert(std::is_same_v<QuollOdbcOpenCursorFn, QuollOdbcCloseCursorFn>);
+  return CallCursorEntry(
       call, ODBC_CLOSE_CURSOR,
-      "Aufruf der Laufzeitfunktion 'ODBCCloseCursor'. Fehler: ODBC-Extension Dll nicht spezifiziert/ nicht geladen.");
-  if (entry != nullptr) {
-    std::int32_t local = result.value;
-    entry(value.value, &local);
-    result.value = local;
-    TraceRuntimeCall(1, call.reporter, "Aufruf der Laufzeitfunktion: ODBCCloseCursor('%d','%d')", value.value,
-                     result.value);
-  } else {
-    TraceRuntimeCall(3, call.reporter, kNotFound, "ODBCCloseCursor");
-  }
-  return 0;
+      "Aufruf der Laufzeitfunktion 'ODBCCloseCursor'. Fehler: ODBC-Extension Dll nicht spezifiziert/ nicht geladen.",
+      "ODBCCloseCursor", "Aufruf der Laufzeitfunktion: ODBCCloseCursor('%d','%d')", value, result);
 }
 
 std::uint32_t RtOdbcExecute(RuntimeContext& call, NumArg& value, TextArg& text, OutNum& result) {
