@@ -485,11 +485,17 @@ TEST_F(ViewTest, TheRightClickMenuOffersWhatTheObjectUnderTheMouseCan) {
     }
     return choice;
   });
-  const auto rightClick = [this](QPoint at) {
+  const auto rightClick = [this, &typed, field](QPoint at) {
     // The move reaches the mouse handler first: the menu asks about the
     // object the mouse hovers over.
     QTest::mouseMove(view().viewport(), at);
     QApplication::processEvents();
+    // The menu is about the field's focus, selection and the clipboard as the
+    // test set them: events of a slow (sanitizer) run may have moved them.
+    if (typed.focused == 0) SendCommand(SENDER_SHELL, field, CM_TAKEFOCUS, 0, 0, 0);
+    typed.selStart = 0;
+    typed.selEnd = 4;
+    if (QGuiApplication::clipboard()->text().isEmpty()) QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
     QTest::mousePress(view().viewport(), Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseRelease(view().viewport(), Qt::RightButton, Qt::NoModifier, at);
     QApplication::processEvents();
