@@ -20,6 +20,21 @@ struct SendEncryptionFacts {
   void Clear() { procedure[0] = keyIdText[0] = plainSizeText[0] = '\0'; }
 };
 
+// What building the container needs of the open document: its save to a
+// snapshot file, through the document's own save (with the mandatory-field
+// check and the script event "SysOnFormSave").
+class SendDocument {
+ public:
+  virtual ~SendDocument() = default;
+  // Writes the form to path; false when nothing was written (a script's
+  // veto, missing mandatory fields, a write error).
+  virtual bool SaveSnapshot(const char* path) = 0;
+  // Called once after the snapshots, on every path that made one: the
+  // kernel's form name and the document's modified flag become again what
+  // they were before the first snapshot.
+  virtual void EndSnapshots() = 0;
+};
+
 class SendSteps {
  public:
   virtual ~SendSteps() = default;
