@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/file_helpers.h"
+#include "tests/support/test_server/test_server.h"
 #include "tests/transmit/message_builder_fixture.h"
 #include "tests/transmit/rsa_test_keys.h"
 #include "transmit/rsa.h"
@@ -228,24 +229,6 @@ class MessageCarrierTest : public MessageBuilderTest {
     MeltedContainer melted(carrier);
     std::vector<std::string> keys;
     for (const std::string& key : melted.Keys()) keys.push_back(key.substr(0, key.find('=')));
-    return keys;
-  }
-  static std::vector<std::string> ExpectedCarrierKeys(bool encrypted) {
-    std::vector<std::string> keys = {"HBZTEU.INFO.TYPE", "HBZTEU.INFO.CRETIME", "HBZTEU.INFO.CREPROC",
-                                     "HBZTEU.INFO.FRZTIME"};
-    for (int i = 11; i <= 20; ++i) keys.push_back("HBZTEU.CARGO.OBJECT1.KTWFI.CUSTOM.FIELD" + std::to_string(i));
-    keys.insert(keys.end(), {"HBZTEU.CARGO.OBJECT1.OBJECT", "HBZTEU.CARGO.OBJECT1.SHAASC"});
-    if (encrypted) {
-      keys.insert(keys.end(), {"HBZTEU.CARGO.OBJECT1.CRYPT", "HBZTEU.CARGO.OBJECT1.CERTUID",
-                               "HBZTEU.CARGO.OBJECT1.REALSIZE"});
-    }
-    keys.insert(keys.end(),
-                {"HBZTEU.CARGO.OBJECTSIGMA", "HBZTEU.CARGO.SOURCE.PROCESSOR", "HBZTEU.CARGO.SOURCE.TS",
-                 "HBZTEU.CARGO.DESTINATION.PROCESSOR", "HBZTEU.CARGO.DESTINATION.TRANSPORT",
-                 "HBZTEU.CARGO.DESTINATION.ADR", "HBZTEU.CARGO.DESTINATION.ALTADR",
-                 "HBZTEU.CARGO.DESTINATION.PROCESS", "HBZTEU.ROUTING.HOPSIGMA",
-                 "HBZTEU.ROUTING.HOP1.INSTITUTE", "HBZTEU.ROUTING.HOP1.PROCESSOR",
-                 "HBZTEU.ROUTING.HOP1.COMPUTERNAME", "HBZTEU.ROUTING.HOP1.TS", "HBZTEU.ROUTING.HOP1.DESC"});
     return keys;
   }
 };
