@@ -1,7 +1,9 @@
 // Sending a 1 MB carrier to the local test receiving server: by the record
 // protocol, by the plain HTTP POST and through libcurl, each one whole
 // exchange on a fresh connection; beside them the plain costs of touching
-// 1 MB (a copy, its SHA-1, its Base64) as the baseline.
+// 1 MB (a copy, its SHA-1, its Base64) as the baseline, and the building of
+// the carrier around a 1 MB message container, which comes before every
+// send.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,10 +11,14 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "kernel/kernel.h"
+#include "platform/headless_platform.h"
+#include "tests/support/temp_program_folder.h"
 #include "tests/support/test_server/test_server.h"
 #include "transmit/base64.h"
 #include "transmit/container.h"
 #include "transmit/ktmi_workers.h"
+#include "transmit/message_builder.h"
 #include "transmit/sha1.h"
 
 namespace {
@@ -76,6 +82,48 @@ void BM_SendCurlProxy1MB(benchmark::State& state) {
   Send<KtmiMsHttpPostEjectorThread>(state, WireProtocol::Http, true);
 }
 
+// The building step needs the kernel for the form's workflow record; the
+// document and the card windows are never asked for.
+class NoDocument : public SendDocument {
+ public:
+  bool SaveSnapshot(const char*) override { return false; }
+  void EndSnapshots() override {}
+};
+
+void BM_BuildCarrier1MB(benchmark::State& state) {
+  TempProgramFolder folder;
+  HeadlessPlatform platform(folder.Path());
+  QKernelC kernel;
+  std::snprintf(kernel.workflow.ptransponder, sizeof kernel.workflow.ptransponder, "kts.example");
+  std::snprintf(kernel.workflow.process, sizeof kernel.workflow.process, "antrag");
+  NoDocument document;
+  ScriptedCardPinUi pinUi;
+  ScriptedSignProcedureUi procedureUi;
+  MessageBuilderOptions options;
+  options.programFolder = folder.Path();
+  options.computerName = "bench";
+  MessageBuilderC builder(document, pinUi, procedureUi, options);
+  const SendEncryptionFacts facts;
+  std::size_t carrierSize = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const MemBlock container = MemBlockAlloc(kCarrierSize, 0, 0);
+    std::memcpy(MemBlockLock(container, 0), Carrier().data(), kCarrierSize);
+    MemBlockUnlock(container, 0);
+    state.ResumeTiming();
+    const MemBlock carrier = builder.BuildCarrier(container, "Container eject To Transponder",
+                                                  "0 0 0 0 0", facts);
+    if (carrier == 0) {
+      state.SkipWithError("no carrier");
+      break;
+    }
+    carrierSize = MemBlockSize(carrier);
+    MemBlockFree(carrier);
+  }
+  state.counters["carrier_bytes"] = static_cast<double>(carrierSize);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCarrierSize));
+}
+
 void BM_Memcpy1MB(benchmark::State& state) {
   std::vector<unsigned char> target(kCarrierSize);
   for (auto _ : state) {
@@ -107,6 +155,7 @@ void BM_Base64_1MB(benchmark::State& state) {
 BENCHMARK(BM_Memcpy1MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sha1_1MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Base64_1MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildCarrier1MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendTpip1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SendHttp1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SendCurlProxy1MB)->Unit(benchmark::kMillisecond)->UseRealTime();

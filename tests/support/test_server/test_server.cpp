@@ -299,6 +299,8 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   char type[64];
   container.GetString("HBZTEU.INFO.TYPE", type, sizeof type);
   exchange.carrierType = type;
+  // Long benchmark runs keep nothing and check only that the carrier melts.
+  if (!script_.checkCarrierContents && !script_.keepBytes) return;
   CollectValueKeys(container.Root(), "", &exchange.carrierKeys);
 
   std::vector<std::string>& problems = exchange.carrierProblems;
@@ -348,7 +350,6 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   if (script_.checkCarrierContents) {
     exchange.problems.insert(exchange.problems.end(), problems.begin(), problems.end());
   }
-  if (!script_.keepBytes) exchange.container.clear();
 }
 
 void TestReceivingServer::ServeTpip(int fd, ServerExchange& exchange) {
