@@ -85,18 +85,21 @@ int RunApplication(int argc, char** argv) {
     QApplication::installTranslator(&qtTranslation);
   }
 
+  // A relative file name on the command line names a file of the folder the
+  // user started in: it is made absolute before the program folder becomes
+  // the current folder.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const CommandLine line = ParseCommandLine(args, CurrentFolder());
+
   // The trace file of this run is the program folder's, where every trace
-  // point of the run writes.
+  // point of the run writes; the folder the user started in keeps its own.
   if (!ChangeToProgramFolder()) {
     std::fprintf(stderr, "QuollBrowser: cannot enter the program folder %s\n", ProgramFolder().c_str());
     return 1;
   }
   DeleteTraceFile();
   QUOLL_TRACE("CQuollApp::InitInstance()");
-
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const CommandLine line = ParseCommandLine(args);
   SplashWindow::EnableSplash(line.showSplash);
 
   StrixSetDumpLevel(2);
