@@ -375,6 +375,14 @@ TEST_F(FrameTest, StartSettingsAreTheCopiesReadAtStartTheOffsetIsReadAtEachUse) 
   EXPECT_FALSE(UpdateReminderDue());
 }
 
+TEST_F(FrameTest, AnUnknownTreeModeGivesThePageListBesideTheView) {
+  Start("LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=7\r\n");
+  ASSERT_NE(frame().View(), nullptr);
+  EXPECT_NE(frame().Pages(), nullptr);
+  EXPECT_EQ(frame().Tree(), nullptr);
+  EXPECT_TRUE(frame().Router().IsEnabled(ID_VIEW_FORMTREE));
+}
+
 TEST_F(FrameTest, TheStartFormsNameIsCutToTheKernelsBuffer) {
   const std::string longName(480, 'f');
   Start("LOADINFO=no\r\nNOSPLASH=yes\r\nSTARTFORM=" + longName + "\r\n");
