@@ -54,9 +54,10 @@ void Aim(KtmiSharedBlock& block, const char* host, int port) {
 }
 
 template <void (*Worker)(KtmiSharedBlock&)>
-void Send(benchmark::State& state, WireProtocol protocol, bool viaProxy) {
+void Send(benchmark::State& state, WireProtocol protocol, bool viaProxy, bool inspect) {
   ServerScript script;
   script.keepBytes = false;
+  script.inspectCarrier = inspect;
   TestReceivingServer server(protocol, script);
   for (auto _ : state) {
     StrixLoggerC::Instance().Clear();
@@ -76,10 +77,21 @@ void Send(benchmark::State& state, WireProtocol protocol, bool viaProxy) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Carrier().size()));
 }
 
-void BM_SendTpip1MB(benchmark::State& state) { Send<KtmiTpipEjectorThread>(state, WireProtocol::Tpip, false); }
-void BM_SendHttp1MB(benchmark::State& state) { Send<KtmiHttpPostEjectorThread>(state, WireProtocol::Http, false); }
+// With the server's checks of the carrier (decoding and melting it), and
+// without them: the transport alone.
+void BM_SendTpip1MB(benchmark::State& state) { Send<KtmiTpipEjectorThread>(state, WireProtocol::Tpip, false, true); }
+void BM_SendHttp1MB(benchmark::State& state) { Send<KtmiHttpPostEjectorThread>(state, WireProtocol::Http, false, true); }
 void BM_SendCurlProxy1MB(benchmark::State& state) {
-  Send<KtmiMsHttpPostEjectorThread>(state, WireProtocol::Http, true);
+  Send<KtmiMsHttpPostEjectorThread>(state, WireProtocol::Http, true, true);
+}
+void BM_TransportTpip1MB(benchmark::State& state) {
+  Send<KtmiTpipEjectorThread>(state, WireProtocol::Tpip, false, false);
+}
+void BM_TransportHttp1MB(benchmark::State& state) {
+  Send<KtmiHttpPostEjectorThread>(state, WireProtocol::Http, false, false);
+}
+void BM_TransportCurlProxy1MB(benchmark::State& state) {
+  Send<KtmiMsHttpPostEjectorThread>(state, WireProtocol::Http, true, false);
 }
 
 // The building step needs the kernel for the form's workflow record; the
@@ -159,6 +171,9 @@ BENCHMARK(BM_BuildCarrier1MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendTpip1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SendHttp1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SendCurlProxy1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportTpip1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportHttp1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportCurlProxy1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

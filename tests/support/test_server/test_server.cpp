@@ -407,7 +407,7 @@ void TestReceivingServer::ServeTpip(int fd, ServerExchange& exchange) {
     exchange.problems.push_back("the carrier did not arrive whole");
     return;
   }
-  CheckCarrier(exchange);
+  if (s.inspectCarrier) CheckCarrier(exchange);
   const bool refuse = s.fault == ServerFault::RefuseContainer;
   const auto final = BuildTpipCommit(refuse ? "NO" : "YES", refuse ? s.refusalText.c_str() : s.finalText.c_str(),
                                      s.ktsuid, s.par, s.ts);
@@ -467,8 +467,10 @@ void TestReceivingServer::ServeHttp(int fd, ServerExchange& exchange) {
   }
   if (s.fault == ServerFault::CloseAtByte) return;
   if (exchange.body.size() > length) exchange.problems.push_back("bytes beyond the Content-Length");
-  exchange.carrier = DecodeHttpCarrier(exchange.body, &exchange.problems);
-  CheckCarrier(exchange);
+  if (s.inspectCarrier) {
+    exchange.carrier = DecodeHttpCarrier(exchange.body, &exchange.problems);
+    CheckCarrier(exchange);
+  }
 
   if (s.fault == ServerFault::Silence) {
     peer.ReadUntilClosed();
