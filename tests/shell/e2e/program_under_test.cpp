@@ -96,13 +96,26 @@ void Spin(int ms) {
 
 // ---- ModalAnswers ------------------------------------------------------------------
 
+namespace {
+// The answerers alive now: a dialog goes to the one that has an answer for it.
+std::vector<ModalAnswers*>& LiveAnswers() {
+  static std::vector<ModalAnswers*> live;
+  return live;
+}
+}  // namespace
+
 ModalAnswers::ModalAnswers() {
+  E2eApp();
+  LiveAnswers().push_back(this);
   timer_.setInterval(20);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
   timer_.start();
 }
 
-ModalAnswers::~ModalAnswers() { timer_.stop(); }
+ModalAnswers::~ModalAnswers() {
+  timer_.stop();
+  std::erase(LiveAnswers(), this);
+}
 
 void ModalAnswers::Then(Answer answer) { answers_.push_back(std::move(answer)); }
 
@@ -127,8 +140,21 @@ std::vector<std::string> ModalAnswers::MessageTexts() const {
 void ModalAnswers::Poll() {
   QWidget* dialog = QApplication::activePopupWidget();
   if (dialog == nullptr) dialog = QApplication::activeModalWidget();
-  if (getenv("E2E_DEBUG") && dialog) fprintf(stderr, "poll %s %s vis %d\n", dialog->metaObject()->className(), FromQ(dialog->windowTitle()).c_str(), dialog->isVisible());
+  if (dialog == nullptr || !dialog->isVisible() || dialog != handled_) {
+    // The dialog handled last is gone (a popup that is shown again is a new one).
+    if (handled_ != nullptr && handled_ != dialog && !handled_->isVisible()) {
+      handled_->setProperty("e2eAnsweredBy", QVariant());
+      handled_ = nullptr;
+    }
+  }
   if (dialog == nullptr || !dialog->isVisible()) return;
+  const QVariant owner = dialog->property("e2eAnsweredBy");
+  if (owner.isValid() && owner.value<void*>() != this) return;
+  if (!owner.isValid() && answers_.empty()) {
+    for (const ModalAnswers* other : LiveAnswers()) {
+      if (other != this && !other->answers_.empty()) return;  // the other one answers it
+    }
+  }
   if (dialog == handled_) {
     // An answer that left its dialog open (a failed check) closes it after
     // two seconds, so that the test goes on to report.
@@ -144,6 +170,7 @@ void ModalAnswers::Poll() {
   }
   handled_ = dialog;
   stuckPolls_ = 0;
+  dialog->setProperty("e2eAnsweredBy", QVariant::fromValue<void*>(this));
   std::string what;
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
     what = FromQ(box->windowTitle()) + "|" + FromQ(box->text());
@@ -165,7 +192,7 @@ void ModalAnswers::Poll() {
 // ---- ProgramUnderTest -----------------------------------------------------------------
 
 ProgramUnderTest::ProgramUnderTest(const TempProgramFolder& folder, const std::string& ini,
-                                   const std::vector<std::string>& args) {
+                                   const std::vector<std::string>& args, std::int64_t now) {
   E2eApp();
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.Path()));
   folder.WriteFile("quoll.ini", ini);
@@ -173,6 +200,7 @@ ProgramUnderTest::ProgramUnderTest(const TempProgramFolder& folder, const std::s
   // test's; the Qt services are installed over the headless ones where the
   // user answers them.
   platform_ = std::make_unique<HeadlessPlatform>(folder.Path());
+  if (now != 0) platform_->clock.Set(now);
   SetUi(&qtUi_);
   static QtPasswordPrompt passwords;
   SetPasswordPrompt(&passwords);

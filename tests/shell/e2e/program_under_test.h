@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <functional>
@@ -59,7 +60,7 @@ class ModalAnswers : public QObject {
   QTimer timer_;
   std::vector<Answer> answers_;
   std::vector<std::string> seen_;
-  QWidget* handled_ = nullptr;
+  QPointer<QWidget> handled_;
   int stuckPolls_ = 0;
 };
 
@@ -76,8 +77,10 @@ void Spin(int ms = 150);
 class ProgramUnderTest {
  public:
   // Writes ini as the folder's quoll.ini and starts the program there, with
-  // the command-line arguments args (a form to open, flags).
-  ProgramUnderTest(const TempProgramFolder& folder, const std::string& ini, const std::vector<std::string>& args = {});
+  // the command-line arguments args (a form to open, flags); the clock says
+  // now (seconds since 1970; 0: the headless clock's own start).
+  ProgramUnderTest(const TempProgramFolder& folder, const std::string& ini, const std::vector<std::string>& args = {},
+                   std::int64_t now = 0);
   ~ProgramUnderTest();
   ProgramUnderTest(const ProgramUnderTest&) = delete;
   ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
