@@ -46,7 +46,7 @@ void ClickItem(FormTree& tree, QTreeWidgetItem* item) {
   // On the item's text where the pane shows it.
   const QRect rect = tree.visualItemRect(item);
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 8, rect.center().y()));
-  Spin(100);  // the form opens after the tree's own handling of the click
+  Spin(150);  // the form opens after the tree's own handling of the click
 }
 
 TEST(FormTreeFlow, AClickOnAFormOpensItAndAClickOnAFolderOpensNothing) {
@@ -71,8 +71,7 @@ TEST(FormTreeFlow, AClickOnAFormOpensItAndAClickOnAFolderOpensNothing) {
   EXPECT_EQ(program.Value("FORMULARNUMMER"), "MA-01/2024");
   EXPECT_NE(FromQ(program.Frame().windowTitle()).find("antrag.quo"), std::string::npos);
   EXPECT_EQ(FromQ(program.Frame().PaneText(1)).rfind("Antrag auf Musterleistung", 0), 0u);
-  Spin(300);
-  EXPECT_TRUE(program.View().hasFocus()) << "the tree hands the focus to the form";
+  EXPECT_TRUE(SpinUntil([&program] { return program.View().hasFocus(); })) << "the tree hands the focus to the form";
   EXPECT_TRUE(program.Answers().Seen().empty());
 }
 
@@ -224,12 +223,12 @@ TEST(ViewFlow, ThePageListGoesToTheClickedPage) {
   const QPoint colour = program.ClientPoint(450, 420);
   EXPECT_NE(program.ViewImage().pixelColor(colour), QColor(200, 220, 255));
   QTest::mouseClick(pages.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, PAGE_ROW_TOP + PAGE_ROW_HEIGHT + 5));
-  Spin(350);
+  SpinUntil([] { return g_kernel->currentPage == 1; });
   EXPECT_EQ(g_kernel->currentPage, 1);
   EXPECT_EQ(FromQ(program.Frame().PaneText(2)), "Seite 2");
   // The first field of the page took the focus and was scrolled into view.
   EXPECT_EQ(program.ViewImage().pixelColor(program.ClientPoint(450, 420)), QColor(200, 220, 255));
-  EXPECT_TRUE(program.View().hasFocus()) << "the list hands the focus back";
+  EXPECT_TRUE(SpinUntil([&program] { return program.View().hasFocus(); })) << "the list hands the focus back";
   EXPECT_EQ(g_uiFlags.hasPrevPage, 1);
   EXPECT_EQ(g_uiFlags.hasNextPage, 0);
 

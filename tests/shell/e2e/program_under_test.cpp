@@ -85,6 +85,17 @@ void TypeText(QWidget* widget, const QString& text) {
   }
 }
 
+bool SpinUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= ms) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qSleep(5);
+  }
+  return true;
+}
+
 void Spin(int ms) {
   QElapsedTimer clock;
   clock.start();
@@ -271,7 +282,9 @@ void ProgramUnderTest::TypeInto(const char* name, const std::string& text) {
   ClickForm(field->pageRect.left + 6, (field->pageRect.top + field->pageRect.bottom) / 2);
   ASSERT_EQ(g_kernel->focusId, IdOf(name)) << name << " took no focus";
   TypeText(&View(), Q(text));
-  Spin(120);  // the tick sees the change
+  // The tick sees the change and marks the document.
+  SpinUntil([this] { return Document().IsModified(); }, 2000);
+  Spin(30);
 }
 
 QImage ProgramUnderTest::ViewImage() {

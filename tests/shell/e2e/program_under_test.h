@@ -71,6 +71,10 @@ bool ClickButton(QWidget* dialog, const std::string& text);
 // Types text into widget key by key (letters beyond ASCII too).
 void TypeText(QWidget* widget, const QString& text);
 
+// Runs the event loop until done() holds, at most ms milliseconds; done()'s
+// last answer.
+bool SpinUntil(const std::function<bool()>& done, int ms = 3000);
+
 // Runs the event loop for ms milliseconds (ticks, timers, posted commands).
 void Spin(int ms = 150);
 
