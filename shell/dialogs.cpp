@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -26,6 +25,7 @@
 #include "foundation/settings.h"
 #include "foundation/settings_keys.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/program_folder.h"
 #include "shell/qt_text.h"
 #include "shell/start_settings.h"
@@ -74,7 +74,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < 3; ++i) {
     auto* button = new QPushButton(Q(linkTexts[i]), this);
     const QString address = Q(MAKER_ADDRESS) + QString::fromLatin1(linkPaths[i]);
-    connect(button, &QPushButton::clicked, [address] { QDesktopServices::openUrl(QUrl(address)); });
+    connect(button, &QPushButton::clicked, [address] { OpenWebAddress(nullptr, FromQ(address)); });
     links->addWidget(button);
   }
   layout->addLayout(links, 3, 1);
@@ -201,7 +201,7 @@ bool UpdateRequestDialog::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Leave) {
       link_->setStyleSheet("color: rgb(0, 0, 255); text-decoration: underline;");
     } else if (event->type() == QEvent::MouseButtonRelease) {
-      QDesktopServices::openUrl(QUrl(Q(UPDATE_ADDRESS)));
+      OpenWebAddress(nullptr, UPDATE_ADDRESS);
     }
   }
   return QDialog::eventFilter(watched, event);

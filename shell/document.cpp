@@ -113,8 +113,11 @@ void QuollDocument::SetOrientationHook(OrientationHook hook) { OrientationHookSl
 std::string QuollDocument::Caption() const { return std::string(APP_TITLE) + " - " + title_; }
 
 std::string QuollDocument::SideFileName(const std::string& path) {
+  // Only the file name is cut: a folder such as "x.quox" stays whole.
   std::string name = path;
-  const std::size_t at = name.find(".quo");
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t at = name.find(".quo", start);
   if (at != std::string::npos) name.erase(at);
   return name + ".ktsinfo";
 }
@@ -138,6 +141,8 @@ bool QuollDocument::OnNewDocument() {
   Cmo(0, CM_NEWPAGE);
   modified_ = false;
   g_uiFlags.ResetLocks();
+  // The empty form was never sent: its first change warns of nothing.
+  g_uiFlags.sendStampPresent = 0;
   g_uiFlags.canSend = g_uiFlags.hasPrevPage = g_uiFlags.hasNextPage = 0;
   g_uiFlags.canZoomOut = g_uiFlags.canZoomIn = g_uiFlags.canZoomReset = 0;
   for (std::int32_t& item : g_uiFlags.pageItemEnabled) item = 0;
@@ -290,18 +295,29 @@ void QuollDocument::OnFileSendMail() {
     return;
   }
 
+  // The name the recipient sees: the form's file name, or the title of an
+  // unnamed form with the form extension.
+  if (!path_.empty()) {
+    message.attachmentName = FileNameOf(path_);
+  } else {
+    message.attachmentName = title_;
+    if (message.attachmentName.find('.') == std::string::npos) message.attachmentName += FORM_EXTENSION;
+  }
+
   // The attachment: the form's own file when it is saved and unchanged,
-  // else a temporary copy, which is removed afterwards.
+  // else a temporary copy, which is removed afterwards. The copy lies in a
+  // temporary folder of its own under the attachment's name, because a mail
+  // program shows the file's own name.
+  std::string temporaryFolder;
   std::string temporary;
   if (path_.empty() || modified_) {
     std::string pattern = TempFolder() + "/afxXXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
+    if (mkdtemp(pattern.data()) == nullptr) {
       Ui().MessageBox(nullptr, MSG_MAIL_FAILED, APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
-    close(fd);
-    temporary = pattern;
+    temporaryFolder = pattern;
+    temporary = temporaryFolder + "/" + message.attachmentName;
     const bool wasModified = modified_;
     const std::string formName = g_kernel->formName;
     const bool saved = OnSaveDocument(temporary);
@@ -311,17 +327,12 @@ void QuollDocument::OnFileSendMail() {
     if (!saved) {
       // Nothing was written (refused or failed): no mail with an empty attachment.
       std::remove(temporary.c_str());
+      rmdir(temporaryFolder.c_str());
       return;
     }
     message.attachmentPath = temporary;
   } else {
     message.attachmentPath = path_;
-  }
-  if (!path_.empty()) {
-    message.attachmentName = FileNameOf(path_);
-  } else {
-    message.attachmentName = title_;
-    if (message.attachmentName.find('.') == std::string::npos) message.attachmentName += FORM_EXTENSION;
   }
 
   const int result = CurrentMail().Send(nullptr, message);
@@ -330,7 +341,10 @@ void QuollDocument::OnFileSendMail() {
   } else if (result != MAIL_SUCCESS && result != MAIL_USER_ABORT && result != MAIL_LOGIN_FAILURE) {
     Ui().MessageBox(nullptr, MSG_MAIL_FAILED, APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
   }
-  if (!temporary.empty()) std::remove(temporary.c_str());
+  if (!temporary.empty()) {
+    std::remove(temporary.c_str());
+    rmdir(temporaryFolder.c_str());
+  }
 }
 
 bool QuollDocument::SaveModified() {

@@ -65,8 +65,8 @@ class QuollDocument : public CommandTarget, public StrixClientC {
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
 
-  // The side file of a form: the path cut where ".quo" first occurs
-  // (case-sensitive), then ".ktsinfo".
+  // The side file of a form: the path cut where ".quo" first occurs in its
+  // file name (case-sensitive; the folders are never cut), then ".ktsinfo".
   static std::string SideFileName(const std::string& path);
 
   // Sets the printer defaults to the orientation of the form just opened;

@@ -1,5 +1,6 @@
 #include "shell/form_tree.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -189,6 +190,19 @@ void FormTree::OnSelectionChanged(QTreeWidgetItem* item) {
     });
   }
   StartFocusTimer(this);
+}
+
+int FormTree::IdealWidth() const {
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  const std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+    // Branch indicators of every level, the picture, the name and a margin.
+    const int right = indentation() * (depth + 1) + iconSize().width() + 8 + metrics.horizontalAdvance(item->text(0)) + 8;
+    widest = std::max(widest, right);
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < topLevelItemCount(); ++i) walk(topLevelItem(i), 0);
+  return widest + 2 * frameWidth();
 }
 
 void FormTree::ExpandSelection() {

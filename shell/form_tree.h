@@ -36,6 +36,8 @@ class FormTree : public QTreeWidget, public StrixClientC {
   static std::string FormPathOf(const QTreeWidgetItem* item);
   // How a form is opened by path (the document's open); tests replace it.
   void SetOpenForm(std::function<bool(const std::string&)> open) { open_ = std::move(open); }
+  // The width that shows every name whole when all folders are open.
+  int IdealWidth() const;
   // The item selected last; null after a refill or before any selection.
   QTreeWidgetItem* SelectedItem() const { return selected_; }
 

@@ -237,7 +237,8 @@ void MainFrame::BuildToolBar() {
 }
 
 void MainFrame::BuildStatusBar() {
-  const int widths[4] = {300, 300, 100, 150};
+  // The message pane gives way to the form's title when the window is narrow.
+  const int widths[4] = {150, 300, 100, 150};
   for (int i = 0; i < 4; ++i) {
     panes_[i] = new QLabel(this);
     panes_[i]->setMinimumWidth(widths[i]);

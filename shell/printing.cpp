@@ -316,6 +316,12 @@ void PrintForm(bool direct) {
     printer->setPrintRange(QPrinter::AllPages);
     printer->setFromTo(1, maxPage);
     if (!CurrentPrintDialogs().Print(*printer, true, 1, maxPage)) return;
+    if (!g_pdfOutput.empty()) {
+      // Qt's dialog clears the file of a PDF printer it was given: the PDF
+      // output of a headless run stays the target.
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(QString::fromStdString(g_pdfOutput));
+    }
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
       first = printer->fromPage() - 1;
       last = printer->toPage() - 1;

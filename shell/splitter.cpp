@@ -4,6 +4,7 @@
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
+#include "shell/form_tree.h"
 #include "shell/shell_services.h"
 #include "shell/start_settings.h"
 
@@ -23,8 +24,15 @@ Splitter::Splitter(QWidget* left, QWidget* right, QWidget* parent) : QSplitter(Q
   setStretchFactor(0, 0);
   setStretchFactor(1, 1);
   left->setMinimumWidth(0);
-  const int width = ReadIniInt(INI_PAGELIST_WIDTH);
-  setSizes({width, 250});
+  setSizes({LeftPaneWidth(ReadIniInt(INI_PAGELIST_WIDTH)), 250});
+}
+
+int Splitter::LeftPaneWidth(int width) const {
+  // The form tree's names are shown whole, as far as the window allows.
+  if (const auto* tree = dynamic_cast<const FormTree*>(widget(0))) {
+    width = std::max(width, std::min(tree->IdealWidth(), FORM_TREE_MAX_WIDTH));
+  }
+  return width;
 }
 
 Splitter::~Splitter() {
@@ -42,7 +50,8 @@ void Splitter::HideLeftPane() {
 }
 
 void Splitter::ShowLeftPane() {
-  const int width = g_start.treeMode == TREEMODE_PAGELIST ? ReadIniInt(INI_PAGELIST_WIDTH) : FORM_TREE_SHOWN_WIDTH;
+  const int width =
+      LeftPaneWidth(g_start.treeMode == TREEMODE_PAGELIST ? ReadIniInt(INI_PAGELIST_WIDTH) : FORM_TREE_SHOWN_WIDTH);
   const QList<int> now = sizes();
   const int total = now.value(0) + now.value(1);
   setSizes({width, std::max(0, total - width)});

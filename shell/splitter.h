@@ -9,6 +9,9 @@
 
 // The width of the form tree when it is shown again.
 inline constexpr int FORM_TREE_SHOWN_WIDTH = 100;
+// The form tree is made wider than its setting when its names need it, up
+// to this width.
+inline constexpr int FORM_TREE_MAX_WIDTH = 260;
 
 class Splitter : public QSplitter, public StrixClientC {
  public:
@@ -32,6 +35,9 @@ class Splitter : public QSplitter, public StrixClientC {
 
  private:
   void AfterPaneChange();
+  // The left column's width for the setting width: wider for a form tree
+  // whose names need it.
+  int LeftPaneWidth(int width) const;
 };
 
 // The one splitter; null while there is none.

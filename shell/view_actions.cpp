@@ -49,7 +49,14 @@ std::int32_t HelpTopic(Word answer) {
 
 void OpenHelp(const ViewWindow* owner, const char* file) {
   std::string path;
-  if (CheckDocument(file, &path) == OpenCheck::Missing) return;
+  if (CheckDocument(file, &path) == OpenCheck::Missing) {
+    if (ShellServices* services = Services()) {
+      char text[128];
+      std::snprintf(text, sizeof text, STATUS_HELP_MISSING, file);
+      services->SetStatusPane(0, text);
+    }
+    return;
+  }
   OpenDocument(owner, file);
 }
 

@@ -31,10 +31,11 @@ inline constexpr char CAPTION_ATTENTION[] = "Achtung";
 inline constexpr std::size_t URL_SHOWN_MAX = 500;
 
 // Opens a help file of the program folder through the desktop's opener when
-// the file is there (a missing one does nothing; one the opener refuses
-// shows its message). Desktops have no help viewer that takes a topic
-// number, so the file opens at its start.
+// the file is there (a missing one is named in the status bar's message
+// pane; one the opener refuses shows its message). Desktops have no help
+// viewer that takes a topic number, so the file opens at its start.
 void OpenHelp(const ViewWindow* owner, const char* file);
+inline constexpr char STATUS_HELP_MISSING[] = "Die Hilfedatei %s ist nicht installiert.";
 
 // VCMD_OPENURL: 0 without a request or address, else 1. An address that is
 // not http or https is refused with the opener's message before anything is

@@ -1,0 +1,84 @@
+// The program started from a shell: a relative form name on its command
+// line, given from another current folder, names a form of the program
+// folder (start-up makes the program folder current before it opens the
+// form); the trace of the start shows what was opened.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/shell/e2e/program_under_test.h"
+
+extern char** environ;
+
+namespace {
+
+// The program with args, started in folder start with QUOLL_HOME=home; -1
+// when it could not be started.
+pid_t StartProgram(const std::string& home, const std::string& start, const std::vector<std::string>& args) {
+  std::vector<std::string> env = {"QUOLL_HOME=" + home, "QT_QPA_PLATFORM=offscreen"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QUOLL_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<std::string> all = {QUOLL_BROWSER};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
+  pid_t pid = -1;
+  const int started = posix_spawn(&pid, QUOLL_BROWSER, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : -1;
+}
+
+// Waits up to ten seconds until the file holds text.
+bool WaitForText(const TempProgramFolder& folder, const std::string& name, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    if (folder.ReadFile(name).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Ends pid (SIGTERM) and answers whether it had been running until then.
+bool Stop(pid_t pid) {
+  int status = 0;
+  const bool running = waitpid(pid, &status, WNOHANG) == 0;
+  if (running) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  return running;
+}
+
+TEST(CommandLine, ARelativeFormNameIsTheProgramFoldersFromAnyCurrentFolder) {
+  TempProgramFolder home;
+  TempProgramFolder elsewhere;
+  ASSERT_TRUE(CopySampleForm(home, "akten/antrag.quo"));
+  // The other folder has a file of the same name that is no form at all.
+  ASSERT_TRUE(elsewhere.WriteFile("akten/antrag.quo", "kein Formular"));
+  ASSERT_TRUE(home.WriteFile("quoll.ini", "NOSPLASH=1\r\nIGNOREAGE=1\r\nLOADINFO=no\r\nTRACE=1\r\n"));
+
+  const pid_t pid = StartProgram(home.Path(), elsewhere.Path(), {"akten/antrag.quo"});
+  ASSERT_GT(pid, 0);
+  const bool opened = WaitForText(home, "ctlog.asc", "Behind Open DocumentFile");
+  EXPECT_TRUE(Stop(pid)) << "the program ended by itself";
+  ASSERT_TRUE(opened) << home.ReadFile("ctlog.asc");
+  const std::string trace = home.ReadFile("ctlog.asc");
+  EXPECT_NE(trace.find("Msg:'" + home.PathOf("akten/antrag.quo") + "'"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(elsewhere.Path()), std::string::npos) << trace;
+  EXPECT_FALSE(elsewhere.Exists("ctlog.asc")) << "the trace is the program folder's";
+}
+
+}  // namespace
