@@ -223,6 +223,13 @@ void DNrtPutC::OnStartSend() {
   SetStatus(SEND_STATUS_CARRIER);
   MemBlock carrier = steps_.BuildCarrier(container, SEND_HOP_DESCRIPTION, sha1Text, facts_);
   if (carrier == 0) return Fail(SEND_MSG_NO_CARRIER);
+  if (ended_) {
+    // Closed while a building step asked the user something: nothing is sent.
+    MemBlockFree(carrier);
+    building_ = false;
+    WaitCursor(false);
+    return;
+  }
   if (carrier_.TakeBlock(carrier) == 0) {
     MemBlockFree(carrier);
     return Fail(SEND_MSG_NO_CARRIER);

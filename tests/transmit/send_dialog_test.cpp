@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ class FakeSteps : public SendSteps {
   MemBlock BuildCarrier(MemBlock container, const char* hop, const char* sha1Text,
                         const SendEncryptionFacts& facts) override {
     ++carrierCalls;
+    if (duringCarrier) duringCarrier();
     seenHop = hop;
     seenSha1 = sha1Text;
     seenFacts = facts;
@@ -97,6 +99,7 @@ class FakeSteps : public SendSteps {
   int containerCalls = 0, encryptCalls = 0, carrierCalls = 0;
   std::string seenHop, seenSha1, seenCargo, sentCarrier;
   SendEncryptionFacts seenFacts;
+  std::function<void()> duringCarrier;  // what the user does while a step asks
 };
 
 // Sets (or, with no value, unsets) an environment value for one test.
@@ -614,6 +617,22 @@ TEST_F(SendDialogTest, FailedBuildingStepsShowTheirMessage) {
     EXPECT_EQ(platform().ui.WaitDepth(), 0);
     EXPECT_TRUE(ui.ended.empty());
   }
+  EXPECT_EQ(tpip.Connections(), 0u);
+}
+
+// The window closed while a building step had a question up: the build
+// finishes, but nothing is sent.
+TEST_F(SendDialogTest, ClosingWhileBuildingSendsNothing) {
+  TestReceivingServer tpip(WireProtocol::Tpip);
+  Prepare(tpip.Port());
+  auto dialog = MakeDialog(ClosedPort());
+  steps_.duringCarrier = [&] { dialog->OnCancel(); };
+  dialog->OnStartSend();
+  EXPECT_EQ(ui_.ended, std::vector<int>{IDCANCEL});
+  EXPECT_FALSE(dialog->Busy());
+  EXPECT_EQ(ui_.timerMs, 0);
+  EXPECT_EQ(platform().ui.WaitDepth(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(tpip.Connections(), 0u);
 }
 
