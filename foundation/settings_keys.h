@@ -73,6 +73,10 @@ inline constexpr IniKey INI_UPDATE_REQUEST_OFFSET = IniInt("UPDATE_REQUEST_OFFSE
 inline constexpr IniKey INI_DROPCONTAINER = IniYesNo("DROPCONTAINER", 0);
 // Also write the carrier to "carrier.hbzteu".
 inline constexpr IniKey INI_DROPCARRIER = IniYesNo("DROPCARRIER", 0);
+// The folder that stands for the key diskette of the signature with a key
+// file ("HbzCertPrivate<number>.hbzteu"); relative names are taken below
+// the program folder.
+inline constexpr IniKey INI_KEYDISK = IniText("KEYDISK", "a");
 // After opening a form, show its side file ".ktsinfo".
 inline constexpr IniKey INI_KTSVERIFY = IniYesNo("KTSVERIFY", 0);
 // Show the processing hints after opening a form.

@@ -53,7 +53,7 @@ bool IsFlag(const std::string& arg, bool* embedded) {
 }  // namespace
 
 void SetInstanceNames() {
-  std::snprintf(g_start.instanceId, sizeof g_start.instanceId, "%s-%s", PRODUCT_CODE, BUILD_ID);
+  FormatInstanceId(g_start.instanceId, sizeof g_start.instanceId);
   CopyText(g_start.mainTitle, sizeof g_start.mainTitle, MAIN_WINDOW_TITLE);
   CopyText(g_start.splashTitle, sizeof g_start.splashTitle, MAIN_WINDOW_TITLE);
   CopyText(g_start.buildId, sizeof g_start.buildId, BUILD_ID);

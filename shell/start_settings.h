@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/product.h"
 #include "foundation/settings.h"
 
-inline constexpr char PRODUCT_CODE[] = "KWP-BR-RK2";
-inline constexpr char BUILD_ID[] = "B930-1807030927";
 inline constexpr char MAIN_WINDOW_TITLE[] = "QUOLL® Browser K";
-// The application title of the document template: the caption is this,
-// " - " and the document's title.
-inline constexpr char APP_TITLE[] = "QUOLL® K";
 inline constexpr char UNTITLED[] = "unbenannt";
 inline constexpr char FORMS_FILTER_NAME[] = "Quoll Formulare (*.quoll;*.quo)";
 inline constexpr char FORMS_FILTER_PATTERNS[] = "*.quoll;*.quo";

@@ -54,6 +54,7 @@ const std::vector<KeyCase>& KeyCases() {
       {&INI_TREEMODE, 0, "TREEMODE", IniKind::Int, 2, nullptr, "0", 0},
       {&INI_PAGELIST_WIDTH, 0, "PAGELIST_WIDTH", IniKind::Int, 50, nullptr, "80", 80},
       {&INI_PZOOM, 0, "PZOOM", IniKind::SectionInt, 100, nullptr, "90", 90},
+      {&INI_KEYDISK, 0, "KEYDISK", IniKind::Text, 0, "a", "/media/schluessel", 0},
   };
   return cases;
 }

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "foundation/byte_order.h"
 #include "foundation/memblock.h"
 #include "transmit/container.h"
+#include "transmit/rsa.h"
 #include "transmit/sha1.h"
 #include "transmit/tpip_records.h"
 
@@ -234,6 +236,58 @@ void TestReceivingServer::Serve(int fd, ServerExchange& exchange) {
   }
 }
 
+namespace {
+
+void CollectValueKeys(const ContainerNodeC* node, const std::string& prefix, std::vector<std::string>* keys) {
+  for (; node != nullptr; node = node->nextSibling) {
+    const std::string path = prefix.empty() ? std::string(node->name) : prefix + "." + node->name;
+    if (node->valueLength != 0) keys->push_back(path);
+    CollectValueKeys(node->firstChild, path, keys);
+  }
+}
+
+MemBlock BlockOf(const std::string& bytes) {
+  const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
+  if (block != 0 && !bytes.empty()) std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
+  if (block != 0) MemBlockUnlock(block, 0);
+  return block;
+}
+
+std::string BytesOf(MemBlock block) {
+  std::uint32_t size = 0;
+  const auto* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
+  std::string bytes = data != nullptr ? std::string(data, size) : std::string();
+  if (data != nullptr) MemBlockUnlock(block, 0);
+  return bytes;
+}
+
+std::string Text(ContainerC& container, const char* key) {
+  char text[1024];
+  container.GetString(key, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ExpectedCarrierKeys(bool encrypted) {
+  std::vector<std::string> keys = {"HBZTEU.INFO.TYPE", "HBZTEU.INFO.CRETIME", "HBZTEU.INFO.CREPROC",
+                                   "HBZTEU.INFO.FRZTIME"};
+  for (int i = 11; i <= 20; ++i) keys.push_back("HBZTEU.CARGO.OBJECT1.KTWFI.CUSTOM.FIELD" + std::to_string(i));
+  keys.insert(keys.end(), {"HBZTEU.CARGO.OBJECT1.OBJECT", "HBZTEU.CARGO.OBJECT1.SHAASC"});
+  if (encrypted) {
+    keys.insert(keys.end(), {"HBZTEU.CARGO.OBJECT1.CRYPT", "HBZTEU.CARGO.OBJECT1.CERTUID",
+                             "HBZTEU.CARGO.OBJECT1.REALSIZE"});
+  }
+  keys.insert(keys.end(),
+              {"HBZTEU.CARGO.OBJECTSIGMA", "HBZTEU.CARGO.SOURCE.PROCESSOR", "HBZTEU.CARGO.SOURCE.TS",
+               "HBZTEU.CARGO.DESTINATION.PROCESSOR", "HBZTEU.CARGO.DESTINATION.TRANSPORT",
+               "HBZTEU.CARGO.DESTINATION.ADR", "HBZTEU.CARGO.DESTINATION.ALTADR",
+               "HBZTEU.CARGO.DESTINATION.PROCESS", "HBZTEU.ROUTING.HOPSIGMA", "HBZTEU.ROUTING.HOP1.INSTITUTE",
+               "HBZTEU.ROUTING.HOP1.PROCESSOR", "HBZTEU.ROUTING.HOP1.COMPUTERNAME", "HBZTEU.ROUTING.HOP1.TS",
+               "HBZTEU.ROUTING.HOP1.DESC"});
+  return keys;
+}
+
 void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(exchange.carrier.size()), 0, 0);
   if (block == 0) return;
@@ -241,11 +295,60 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   MemBlockUnlock(block, 0);
   ContainerC container("test server", "CARRIER");
   exchange.carrierMelted = container.Melt(block, 1) != 0;
-  if (exchange.carrierMelted) {
-    char type[64];
-    container.GetString("HBZTEU.INFO.TYPE", type, sizeof type);
-    exchange.carrierType = type;
+  if (!exchange.carrierMelted) return;
+  char type[64];
+  container.GetString("HBZTEU.INFO.TYPE", type, sizeof type);
+  exchange.carrierType = type;
+  CollectValueKeys(container.Root(), "", &exchange.carrierKeys);
+
+  std::vector<std::string>& problems = exchange.carrierProblems;
+  const std::string crypt = Text(container, "HBZTEU.CARGO.OBJECT1.CRYPT");
+  const bool encrypted = !crypt.empty();
+  if (exchange.carrierKeys != ExpectedCarrierKeys(encrypted)) problems.push_back("carrier keys out of order");
+  if (encrypted && crypt != "HBZRSA1") problems.push_back("unknown encryption " + crypt);
+
+  MemBlock cargo = 0;
+  if (container.GetBlock("HBZTEU.CARGO.OBJECT1.OBJECT", &cargo) == 0) {
+    problems.push_back("no container in the carrier");
+  } else if (encrypted) {
+    RsaEngineC engine;
+    const MemBlock key = BlockOf(script_.privateKey);
+    if (key == 0 || engine.LoadPrivateKey(key, 1, 1) == 0) {
+      problems.push_back("the container cannot be decrypted");
+      MemBlockFree(cargo);
+    } else {
+      const MemBlock plain = engine.PrivateBlock(cargo, 1);
+      exchange.container = BytesOf(plain);
+      MemBlockFree(plain);
+      const std::string realSize = Text(container, "HBZTEU.CARGO.OBJECT1.REALSIZE");
+      const std::size_t size = std::strtoul(realSize.c_str(), nullptr, 10);
+      if (realSize != std::to_string(size) || size > exchange.container.size()) {
+        problems.push_back("REALSIZE does not fit the decrypted container");
+      } else {
+        exchange.container.resize(size);
+      }
+    }
+  } else {
+    exchange.container = BytesOf(cargo);
+    MemBlockFree(cargo);
   }
+  Sha1C sha;
+  sha.HashBytes(exchange.container.data(), exchange.container.size());
+  char text[SHA1_TEXT_SIZE];
+  sha.GetDigestText(text, sizeof text, 0);
+  if (Text(container, "HBZTEU.CARGO.OBJECT1.SHAASC") != text) problems.push_back("SHAASC does not match the container");
+  ContainerC inner("test server", "CONTAINER");
+  const MemBlock innerBlock = BlockOf(exchange.container);
+  exchange.containerMelted = innerBlock != 0 && inner.Melt(innerBlock, 1) != 0;
+  if (exchange.containerMelted) {
+    exchange.containerType = Text(inner, "HBZTEU.INFO.TYPE");
+  } else {
+    problems.push_back("the container does not melt");
+  }
+  if (script_.checkCarrierContents) {
+    exchange.problems.insert(exchange.problems.end(), problems.begin(), problems.end());
+  }
+  if (!script_.keepBytes) exchange.container.clear();
 }
 
 void TestReceivingServer::ServeTpip(int fd, ServerExchange& exchange) {

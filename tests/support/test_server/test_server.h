@@ -43,6 +43,13 @@ struct ServerScript {
   bool holdOpen = false;
   // False: the bytes of an exchange are dropped once checked (long benchmark runs).
   bool keepBytes = true;
+  // True: the carrier must hold the keys of a sent form's carrier in their
+  // order, and the container inside it must melt (after decryption with
+  // privateKey when OBJECT1.CRYPT is "HBZRSA1") and match OBJECT1.REALSIZE
+  // and OBJECT1.SHAASC; every difference is a problem of the exchange.
+  bool checkCarrierContents = false;
+  // The receiver's private key as a frozen key container.
+  std::string privateKey;
 };
 
 // What one connection brought.
@@ -59,6 +66,11 @@ struct ServerExchange {
   std::string carrier;
   bool carrierMelted = false;         // the carrier melts as a container
   std::string carrierType;            // its HBZTEU.INFO.TYPE
+  std::vector<std::string> carrierKeys;     // the carrier's keys that hold values, in frozen order
+  std::vector<std::string> carrierProblems; // how its keys or its container differ from a sent form's
+  std::string container;              // the container it carries, decrypted when it was encrypted
+  bool containerMelted = false;       // that container melts
+  std::string containerType;          // its HBZTEU.INFO.TYPE
   // HTTP.
   std::string requestHead;            // up to and including the blank line
   std::string requestLine;            // without its line end
@@ -101,6 +113,10 @@ class TestReceivingServer {
   std::vector<ServerExchange> exchanges_;
   std::thread thread_;
 };
+
+// The keys a sent form's carrier holds, in order; the three encryption keys
+// only when encrypted.
+std::vector<std::string> ExpectedCarrierKeys(bool encrypted);
 
 // The carrier bytes of an HTTP body, decoded from its Base64, with the
 // problems found (size or SHA-1 not matching, a malformed body).
