@@ -4,6 +4,11 @@
 
 #include "kernel/kernel.h"
 #include "shell/document.h"
+#include "shell/send_window.h"
+#include "shell/start_settings.h"
+#include "transmit/card_pin_dialog.h"
+#include "transmit/card_procedure_dialog.h"
+#include "transmit/message_builder.h"
 
 DocumentSnapshots::DocumentSnapshots(QuollDocument& document) : document_(document) {}
 
@@ -24,4 +29,22 @@ void DocumentSnapshots::EndSnapshots() {
   remembered_ = false;
   document_.SetModifiedFlag(modified_);
   if (g_kernel != nullptr) std::snprintf(g_kernel->formName, sizeof g_kernel->formName, "%s", formName_.c_str());
+}
+
+int SendOpenForm(QWidget* parent, QuollDocument& document, CardPinUi& pinUi, SignProcedureUi& procedureUi,
+                 SendDialogOptions options) {
+  DocumentSnapshots snapshots(document);
+  MessageBuilderOptions builderOptions;
+  builderOptions.startStamp = g_start.startStamp;
+  builderOptions.instanceId = g_start.instanceId;
+  MessageBuilderC builder(snapshots, pinUi, procedureUi, builderOptions);
+  return RunSendDialog(parent, builder, std::move(options));
+}
+
+void SendOpenFormFromFrame(QWidget* parent, QuollDocument& document) {
+  // No card windows yet: a card procedure's PIN or procedure choice ends as
+  // cancelled, and the builder says that no container could be made.
+  ScriptedCardPinUi pinUi;
+  ScriptedSignProcedureUi procedureUi;
+  SendOpenForm(parent, document, pinUi, procedureUi, ShellSendOptions());
 }

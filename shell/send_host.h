@@ -9,9 +9,13 @@
 // later save goes to the form's own file.
 #include <string>
 
+#include "transmit/send_dialog.h"
 #include "transmit/send_steps.h"
 
+class CardPinUi;
+class QWidget;
 class QuollDocument;
+class SignProcedureUi;
 
 class DocumentSnapshots : public SendDocument {
  public:
@@ -29,3 +33,14 @@ class DocumentSnapshots : public SendDocument {
   std::string formName_;
   bool modified_ = false;
 };
+
+// The direct send of the open form: the snapshots through document, the
+// message builder with the given card windows and the program's start stamp
+// and instance id, and the send dialog modally over parent. IDOK after a
+// successful send.
+int SendOpenForm(QWidget* parent, QuollDocument& document, CardPinUi& pinUi, SignProcedureUi& procedureUi,
+                 SendDialogOptions options);
+
+// The main frame's send hook: SendOpenForm with the program's options and
+// card windows.
+void SendOpenFormFromFrame(QWidget* parent, QuollDocument& document);
