@@ -1,5 +1,7 @@
 #include "handlers/print_handler.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "foundation/log.h"
@@ -63,8 +65,14 @@ PrinterService* SetPrinters(PrinterService* service) {
 
 std::int32_t KernelPrintZoom(std::int32_t physicalWidth, std::int32_t pageWidth, std::int32_t pzoom) {
   if (pageWidth <= 0) pageWidth = kDefaultPageWidth;
-  const std::int64_t zoom = static_cast<std::int64_t>(physicalWidth) * 100 / pageWidth;
-  return static_cast<std::int32_t>(zoom * pzoom / 100);
+  if (pzoom <= 0) pzoom = 100;
+  const std::int64_t zoom = static_cast<std::int64_t>(physicalWidth) * 100 / pageWidth * pzoom / 100;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(zoom, 1, INT32_MAX));
+}
+
+float PrinterZoom(std::int32_t physicalWidth, std::int32_t pageWidth) {
+  if (pageWidth <= 0) pageWidth = kDefaultPageWidth;
+  return std::max(1.0f, static_cast<float>(physicalWidth * 100.0 / pageWidth));
 }
 
 // ---- print setup ----------------------------------------------------------------------
@@ -259,15 +267,16 @@ int AutoprintCurrentPage(const char* printerName) {
   SendCommand(SENDER_SHELL, H_GMO(), CM_LOCK, 1, 0, 0);
   SendCommand(SENDER_SHELL, H_TMO(), CM_LOCK, 1, 0, 0);
   const auto savedZoom = static_cast<std::int32_t>(g_shared.zoom);
-  g_shared.zoom = static_cast<float>(size.cx * 100.0 / PageWidthForZoom());
+  g_shared.zoom = PrinterZoom(size.cx, PageWidthForZoom());
   SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, 0, 0);
 
+  // The zoom goes back after the unlock, so that its repaint paints the
+  // page (under the lock it would only erase the view).
   const auto restore = [savedZoom] {
     g_shared.zoom = static_cast<float>(savedZoom);
-    SendCommand(SENDER_SHELL, H_GMO(), CM_LOCK, 1, 0, 0);
-    SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, 0, 0);
     SendCommand(SENDER_SHELL, H_GMO(), CM_LOCK, 0, 0, 0);
     SendCommand(SENDER_SHELL, H_TMO(), CM_LOCK, 0, 0, 0);
+    SendCommand(SENDER_SHELL, H_GMO(), CM_ZOOM, 1, 0, 0);
   };
   if (!printer->StartDoc(AUTOPRINT_DOCUMENT_NAME)) {
     printer.reset();

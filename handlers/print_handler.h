@@ -108,8 +108,13 @@ void PrintSetupFree(PrintRecord* record);
 
 // The print zoom: the page width filling the paper, integer percent, then
 // scaled by PZOOM percent. A page width of 0 or less counts as the default
-// page's width (1050).
+// page's width (1050), a PZOOM of 0 or less as 100, and the zoom is at
+// least 1, so nothing divides by it as 0 (the graphics handler then holds
+// it to its own range).
 std::int32_t KernelPrintZoom(std::int32_t physicalWidth, std::int32_t pageWidth, std::int32_t pzoom);
+// The zoom of the shell's printing and Autoprint: the page width filling
+// the paper, as a float, at least 1; the page width as above.
+float PrinterZoom(std::int32_t physicalWidth, std::int32_t pageWidth);
 
 // Autoprint: the current page on the printer of that name, without dialog,
 // script event or mandatory check; 1 printed, 0 failed (logged).

@@ -5,8 +5,10 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,8 @@
 #include "platform/qt/qt_standins.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
-#include "objects/object_kinds.h"
 #include "script/runtime/script_host.h"
+#include "shell/form_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
 #include "shell/splash_window.h"
@@ -70,9 +72,57 @@ struct QtServices {
   }
 };
 
+// With the environment value QUOLL_FIRST_PAINT_PROBE set, the program
+// measures its own start: at the first paint of the form view (the start
+// form is open by then) it writes "first-paint-ms <n> objects <m>" to
+// standard output, n being the milliseconds since main began and m the
+// objects of the page shown, and ends. A start-up benchmark
+// uses it; without the value nothing is watched.
+class FirstPaintProbe : public QObject {
+ public:
+  explicit FirstPaintProbe(std::chrono::steady_clock::time_point start) : start_(start) {}
+  static bool Wanted() {
+    const char* value = std::getenv("QUOLL_FIRST_PAINT_PROBE");
+    return value != nullptr && value[0] != '\0';
+  }
+  bool Done() const { return done_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      // Reported once the paint itself has run.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_);
+            int objects = 0;  // of the page painted, so a reader sees that the form was there
+            if (g_kernel != nullptr) {
+              for (Word id = 0; id <= g_kernel->highestId; ++id) {
+                const FormObjectC* object = g_kernel->Object(id);
+                objects += object != nullptr && object->page == g_kernel->currentPage;
+              }
+            }
+            std::printf("first-paint-ms %.1f objects %d\n", ms.count(), objects);
+            std::fflush(stdout);
+            done_ = true;  // a paint before the event loop runs: it is not started
+            QApplication::exit(0);
+          },
+          Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  bool seen_ = false;
+  bool done_ = false;
+};
+
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // numbers are read and printed the C way
   QApplication::setApplicationName("QuollBrowser");
@@ -85,18 +135,21 @@ int RunApplication(int argc, char** argv) {
     QApplication::installTranslator(&qtTranslation);
   }
 
+  // A relative file name on the command line names a file of the folder the
+  // user started in: it is made absolute before the program folder becomes
+  // the current folder.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const CommandLine line = ParseCommandLine(args, CurrentFolder());
+
   // The trace file of this run is the program folder's, where every trace
-  // point of the run writes.
+  // point of the run writes; the folder the user started in keeps its own.
   if (!ChangeToProgramFolder()) {
     std::fprintf(stderr, "QuollBrowser: cannot enter the program folder %s\n", ProgramFolder().c_str());
     return 1;
   }
   DeleteTraceFile();
   QUOLL_TRACE("CQuollApp::InitInstance()");
-
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const CommandLine line = ParseCommandLine(args);
   SplashWindow::EnableSplash(line.showSplash);
 
   StrixSetDumpLevel(2);
@@ -118,6 +171,8 @@ int RunApplication(int argc, char** argv) {
     if (!g_start.noSplash) app.installEventFilter(SplashWindow::ApplicationFilter());
     MainFrame frame;
     frame.Create();
+    FirstPaintProbe probe(started);
+    if (FirstPaintProbe::Wanted() && frame.View() != nullptr) frame.View()->viewport()->installEventFilter(&probe);
 
     QUOLL_TRACE("Dispatch Commandline Parameters");
     QuollDocument& document = frame.Document();
@@ -155,7 +210,7 @@ int RunApplication(int argc, char** argv) {
 
     // A quit that came before the event loop runs (an agent posting CM_QUIT
     // at start, delivered by the start form's load) had no loop to end.
-    if (frame.Kernel().quitRequested == 0) result = app.exec();
+    if (frame.Kernel().quitRequested == 0 && !probe.Done()) result = app.exec();
     app.removeEventFilter(SplashWindow::ApplicationFilter());
   } catch (const KernelStartError&) {
     result = 1;

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,7 +212,10 @@ void UpdateRequestDialog::accept() {
   if (!never_->isChecked()) {
     const std::string text = FromQ(days_->currentText()).substr(0, 10);
     const std::int64_t days = std::atoi(text.c_str());
-    const std::int64_t offset = CurrentClock().Now() + days * 86400 - BuildTime();
+    // Computed in 64 bits and held to the setting's 32-bit range: a clock
+    // far from the build time must not wrap the offset round.
+    const std::int64_t offset = std::clamp<std::int64_t>(CurrentClock().Now() + days * 86400 - BuildTime(),
+                                                         INT32_MIN, INT32_MAX);
     SetIniInt(INI_UPDATE_REQUEST_OFFSET.name, static_cast<std::int32_t>(offset));
   } else {
     SetIniInt(INI_IGNOREAGE.name, 1);

@@ -128,8 +128,14 @@ Word FormView::SendViewCommand(int id, Word param) {
       const auto* request = reinterpret_cast<const UiFlagRequest*>(param);
       return request != nullptr ? ShellSetUiFlag(request->name, request->value, request->mode) : 0;
     }
-    // The layout editor's notes (edit object, objects deleted), the focus
-    // change and the data exchange need nothing of the view.
+    // The layout editor's notes (edit object, objects deleted) and the data
+    // exchange only go on to the command routing (disabled there until
+    // those parts exist); the focus change needs nothing of the view.
+    case VCMD_EDITOBJECT:
+    case VCMD_OBJECTSDELETED:
+    case VCMD_DATAEXCHANGE:
+      ShellRouteCommand(id);
+      return 0;
     default: return 0;
   }
 }

@@ -344,7 +344,8 @@ void MainFrame::BuildClient() {
     SetPageListRefresh([] { PageListRepaint(); });  // a page change repaints the list at once
   }
   if (left == nullptr) {
-    // TREEMODE 0, and any value the program does not know: the view alone.
+    // TREEMODE 0: the view alone (the start settings make any value the
+    // program does not know the page list).
     setCentralWidget(view_);
     return;
   }
@@ -529,6 +530,10 @@ int ShellSetUiFlag(const char* name, const char* value, int mode) {
 
 void ShellRunCommand(int id) {
   if (MainFrame* frame = TheMainFrame()) frame->RunCommandUnchecked(id);
+}
+
+void ShellRouteCommand(int id) {
+  if (MainFrame* frame = TheMainFrame()) frame->ExecuteCommand(id);
 }
 
 void ShellPostFrameCommand(int id) {

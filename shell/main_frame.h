@@ -136,6 +136,9 @@ int ShellSetUiFlag(const char* name, const char* value, int mode);
 // Queues the command id for the routing chain (VCMD_SAVEAS, the items of
 // the right-click menu): it runs when enabled.
 void ShellPostFrameCommand(int id);
+// The command routing of a view command after the view's own work: the
+// command runs when some target of the chain handles it and it is enabled.
+void ShellRouteCommand(int id);
 // VCMD_SEND: the frame's direct send.
 void ShellDirectSend();
 // VCMD_PRINT: the print command's handler, also while the print lock is set.

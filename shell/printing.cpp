@@ -103,7 +103,6 @@ int TakeCopies(QPrinter& printer) {
 struct ViewPrintRun {
   float savedZoom = 100.0f;
   std::int32_t savedPage = 0;
-  DrawPoint printOffset;
 };
 
 Word ToGmo(Word cmd, Word p1 = 0, Word p2 = 0) { return SendCommand(SENDER_SHELL, H_GMO(), cmd, p1, p2, 0); }
@@ -251,12 +250,10 @@ bool PrintFormPages(QPrinter& printer, int first, int last, int copies, bool col
   printer.setFullPage(true);
   ViewPrintRun run;
   const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-  run.printOffset = DrawPoint{0, 0};
   SendCommand(SENDER_SHELL, H_GMO(), CM_LOCK, 1, 0, 0);
   SendCommand(SENDER_SHELL, H_TMO(), CM_LOCK, 1, 0, 0);
   run.savedZoom = g_shared.zoom;
-  const std::int32_t pageWidth = g_shared.pageWidth > 0 ? g_shared.pageWidth : 1050;
-  g_shared.zoom = static_cast<float>(paper.width() * 100.0 / pageWidth);
+  g_shared.zoom = PrinterZoom(static_cast<std::int32_t>(paper.width()), g_shared.pageWidth);
   ToGmo(CM_ZOOM, 1, 0);
   run.savedPage = k.currentPage;
 
@@ -275,8 +272,10 @@ bool PrintFormPages(QPrinter& printer, int first, int last, int copies, bool col
     for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
       if (sheet > 0) printer.newPage();
       ToGmo(CM_GOTOPAGE, sheets[sheet]);
+      // The painter's origin is the paper's corner (a full-page printer),
+      // where the form's page units start: no printing offset is added on
+      // top, which would shift the printout by it a second time.
       QtDc dc(painter);
-      dc.SetViewportOrg(run.printOffset.x, run.printOffset.y);
       for (Word id = 0; id <= k.highestId; ++id) {
         const FormObjectC* object = k.Object(id);
         if (object == nullptr || object->page != k.currentPage) continue;
@@ -286,13 +285,16 @@ bool PrintFormPages(QPrinter& printer, int first, int last, int copies, bool col
     painter.end();
   }
 
-  // End: zoom and page back, painting and timers free.
+  // End: zoom and page back, painting and timers free. The page goes back
+  // while painting is still locked; the zoom comes after the unlock, so that
+  // its repaint paints the page (under the lock it would only erase the
+  // view and leave the form blank).
   g_shared.zoom = run.savedZoom;
   ToGmo(CM_LOCK, 1);
   ToGmo(CM_GOTOPAGE, run.savedPage);
-  ToGmo(CM_ZOOM, 1, 0);
   ToGmo(CM_LOCK, 0);
   SendCommand(SENDER_SHELL, H_TMO(), CM_LOCK, 0, 0, 0);
+  ToGmo(CM_ZOOM, 1, 0);
   return started;
 }
 

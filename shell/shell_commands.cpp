@@ -85,6 +85,10 @@ ViewCommands::ViewCommands() {
   OnCommand(ID_OBJECT_COPY, [objectClipboard] { objectClipboard(CLIP_COPY); });
   OnCommand(ID_OBJECT_PASTE, [objectClipboard] { objectClipboard(CLIP_PASTE); });
   OnCommand(ID_OBJECT_HELP, [] { OpenHelp(TheFormView(), FORM_HELP_FILE); });
+  for (int id : LATER_WORK_COMMANDS) {
+    OnUpdate(id, [] { return false; });
+    OnCommand(id, [] {});
+  }
 }
 
 void ViewCommands::SetZoom(int percent) {
@@ -161,14 +165,7 @@ FrameCommands::FrameCommands() {
   OnCommand(ID_FOCUS_COPY, [clipboard] { clipboard(1); });
   OnCommand(ID_FOCUS_PASTE, [clipboard] { clipboard(4); });
   OnCommand(ID_FILE_SEND, [this] { OnDirectSend(); });
-  OnCommandRange(ID_OPTION1, ID_OPTION5, [](int id) {
-    std::string command = OptionCommand(g_start.menuCommands[id - ID_OPTION1]);
-    char text[256];
-    std::snprintf(text, sizeof text, "%s", command.c_str());
-    CommandRec record{};
-    ParseCommandString(text, sizeof text, &record);
-    PostCommandFromData(SENDER_SHELL, record.target, record.cmd, record.p1, record.p2, record.p3);
-  });
+  OnCommandRange(ID_OPTION1, ID_OPTION5, [this](int id) { RunOption(id - ID_OPTION1 + 1); });
   OnCommand(ID_QUICKHELP, [] {
     if (ShellServices* services = Services()) services->ShowEditHints();
   });
@@ -180,6 +177,22 @@ FrameCommands::FrameCommands() {
   OnCommand(ID_VIEW_ZOOMIN, [] { ZoomIn(); });
   OnCommand(ID_VIEW_ZOOMOUT, [] { ZoomOut(); });
   OnCommand(ID_VIEW_ZOOMRESET, [] { ViewCommands::SetZoom(100); });
+}
+
+void FrameCommands::RunOption(int number) {
+  const std::string command = OptionCommand(g_start.menuCommands[number - 1]);
+  char text[256];
+  std::snprintf(text, sizeof text, "%s", command.c_str());
+  CommandRec record{};
+  // A target name that nobody bears (or a refused string) would queue a
+  // command for nobody: nothing is posted, and the log says which option.
+  if (ParseCommandString(text, sizeof text, &record) == 0 || record.target == TARGET_NOBODY) {
+    char line[320];
+    std::snprintf(line, sizeof line, "%s %d: '%s'", LOG_OPTION_NO_TARGET, number, command.c_str());
+    Log(line, 1);
+    return;
+  }
+  PostCommandFromData(SENDER_SHELL, record.target, record.cmd, record.p1, record.p2, record.p3);
 }
 
 void FrameCommands::SetLeftPane(LeftPaneActions actions) {

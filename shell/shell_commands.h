@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/log.h"
+#include "platform/view_window.h"
 #include "shell/command_router.h"
 
 class QuollDocument;
@@ -13,9 +14,19 @@ class QuollDocument;
 inline constexpr char MSG_ASK_CLEAR_FIELDS[] = "Wollen Sie wirklich alle Felder löschen ?";
 inline constexpr char CAPTION_HINT[] = "Hinweis";
 inline constexpr char PAGE_STATUS_FORMAT[] = "Seite %d";
+// The log line of an option whose command string names no receiver.
+inline constexpr char LOG_OPTION_NO_TARGET[] = "Edit menu option without a receiver, nothing posted: option";
+
+// The commands the view routes on for parts of the program that are not
+// built yet: the layout editor's notes (edit the selected object, objects
+// deleted) and the data-exchange icon's request. Each has an update handler
+// that disables it, so a menu item or button that carries it is grey, and a
+// command that arrives anyway (a view command, a posted id) does nothing.
+inline constexpr int LATER_WORK_COMMANDS[] = {VCMD_EDITOBJECT, VCMD_OBJECTSDELETED, VCMD_DATAEXCHANGE};
 
 // The menu commands the form view carries out: zoom steps, the page items,
-// the page top, clearing all fields, printing (shell/printing.h).
+// the page top, clearing all fields, printing (shell/printing.h), and the
+// disabled routes of LATER_WORK_COMMANDS.
 class ViewCommands : public CommandTarget {
  public:
   ViewCommands();
@@ -57,6 +68,9 @@ class FrameCommands : public CommandTarget, public StrixClientC {
   // any "$"); its caption is the text before the first "$".
   static std::string OptionCommand(const char* setting);
   static std::string OptionCaption(const char* setting);
+  // Option n (1..5): its command string posted (through the gate for form
+  // data); a string whose target nobody bears posts nothing and is logged.
+  void RunOption(int number);
 
  private:
   SendDialog sendDialog_;

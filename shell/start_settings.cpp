@@ -1,11 +1,14 @@
 #include "shell/start_settings.h"
 
 #include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "foundation/log.h"
 #include "foundation/settings_keys.h"
 #include "foundation/text_helpers.h"
 #include "kernel/kernel.h"
@@ -15,6 +18,12 @@
 StartSettings g_start;
 
 namespace {
+
+StrixClientC& StartLog() {
+  static StrixClientC client;
+  client.SetNames("CQuollApp", "CQuollApp");
+  return client;
+}
 
 void CopyText(char* destination, std::size_t capacity, const char* text) {
   std::snprintf(destination, capacity, "%s", text);
@@ -82,7 +91,9 @@ void LoadStartSettings() {
   g_start.ktmiDebug = ReadIniBool(INI_KTMIDEBUG);
   g_start.tpipPort = ReadIniInt(INI_TPIPPORT);
   g_shared.globalDataIn = ReadIniInt(INI_AUTOGLOBALIN);
-  const std::int32_t zoom = ReadIniInt(INI_ZOOMFACTOR);
+  // A zoom that is no positive number would make every zoomed size 0 and
+  // divide by zero where sizes are converted back: it reads as 100.
+  const std::int32_t zoom = StartZoom(ReadIniInt(INI_ZOOMFACTOR));
 
   // Defaults of the graphics handler.
   g_shared.gridRed = 128;
@@ -100,14 +111,32 @@ void LoadStartSettings() {
   g_uiFlags = UiFlags{};
   g_uiFlags.ResetLocks();
 
-  g_start.treeMode = ReadIniInt(INI_TREEMODE);
+  // A mode the program does not know would leave the window without a form
+  // view: it counts as the page list, and the log says so.
+  const std::int32_t treeMode = ReadIniInt(INI_TREEMODE);
+  g_start.treeMode = KnownTreeMode(treeMode);
+  if (g_start.treeMode != treeMode) StartLog().LogNumber(treeMode, LOG_UNKNOWN_TREEMODE, 1);
   if (HasFormsFolder()) g_start.treeMode = TREEMODE_FORMLIST;
   const std::int32_t leftPane = g_start.treeMode != TREEMODE_NONE;
   g_uiFlags.canShowLeftPane = g_uiFlags.canExpandTree = g_uiFlags.canRefreshTree = leftPane;
   g_uiFlags.leftPaneShown = leftPane;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+std::string CurrentFolder() {
+  char* folder = getcwd(nullptr, 0);
+  if (folder == nullptr) return "";
+  std::string text = folder;
+  std::free(folder);
+  return text;
+}
+
+int KnownTreeMode(std::int32_t mode) {
+  return mode == TREEMODE_NONE || mode == TREEMODE_FORMLIST || mode == TREEMODE_PAGELIST ? mode : TREEMODE_PAGELIST;
+}
+
+std::int32_t StartZoom(std::int32_t setting) { return setting > 0 ? setting : 100; }
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& startFolder) {
   CommandLine line;
   for (const std::string& arg : args) {
     if (!line.raw.empty()) line.raw += ' ';
@@ -121,7 +150,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.fileName = arg;
     }
   }
-  line.setup = line.raw.find("-setup") != std::string::npos;
-  line.hidden = line.raw.find("/PRINT") != std::string::npos;
+  for (const std::string& arg : args) {
+    if (arg == "-setup") line.setup = true;
+    if (arg == "/PRINT") line.hidden = true;
+  }
+  if (!line.fileName.empty() && line.fileName[0] != '/' && !startFolder.empty()) {
+    line.fileName = startFolder + (startFolder.back() == '/' ? "" : "/") + line.fileName;
+  }
   return line;
 }

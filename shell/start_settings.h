@@ -18,6 +18,8 @@ inline constexpr char FORM_EXTENSION[] = ".quoll";
 inline constexpr int TREEMODE_NONE = 0;
 inline constexpr int TREEMODE_FORMLIST = 1;
 inline constexpr int TREEMODE_PAGELIST = 2;
+// The log line of a TREEMODE the program does not know, with the value.
+inline constexpr char LOG_UNKNOWN_TREEMODE[] = "TREEMODE is not 0, 1 or 2 and counts as 2 (page list):";
 
 struct StartSettings {
   char instanceId[64] = {};      // "KWP-BR-RK2-B930-1807030927"
@@ -58,12 +60,28 @@ struct CommandLine {
   std::string raw;          // the arguments joined by blanks
   std::string fileName;     // the form to open; "" for a new empty document
   bool showSplash = true;   // false when asked to run embedded or automated
-  bool setup = false;       // "-setup" anywhere in the raw line: end at once
-  bool hidden = false;      // "/PRINT" anywhere in the raw line: start hidden
+  bool setup = false;       // an argument "-setup": end at once
+  bool hidden = false;      // an argument "/PRINT": start hidden
 };
 
 // args without the program name. Flags begin with "-", or with "/" and have
 // no further "/" (so an absolute path is a file name); "/embedding" and
 // "/automation" (any case) turn the splash off, other flags are ignored.
-// The first other argument is the file name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// "-setup" and "/PRINT" count only as whole arguments (case-sensitive), so
+// a form named "antrag-setup.quoll" or a folder "/srv/PRINT" is a file
+// name like any other. The first other argument is the file name; a
+// relative one is made absolute against startFolder (the folder the user
+// started the program in; "" leaves it as it is), since the program folder
+// becomes the current folder before the form is opened.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& startFolder = "");
+
+// The current folder ("" when it cannot be read).
+std::string CurrentFolder();
+
+// A TREEMODE the program knows (0, 1, 2): itself; any other value counts as
+// the page list (2).
+int KnownTreeMode(std::int32_t mode);
+
+// ZOOMFACTOR as the start zoom: an empty, non-numeric, zero or negative
+// value reads as 100.
+std::int32_t StartZoom(std::int32_t setting);

@@ -13,6 +13,7 @@
 #include "kernel/exports.h"
 #include "kernel/form_object.h"
 #include "kernel/kernel.h"
+#include "platform/clock.h"
 #include "platform/global_memory.h"
 #include "platform/program_folder.h"
 #include "platform/user_interface.h"
@@ -59,7 +60,7 @@ void SetSysSha1(const char* text) {
   SendNamedCommand(SENDER_SHELL, kSysSha1Object, CM_SETDATA, 0, reinterpret_cast<Word>(text), 0);
 }
 
-std::string LocalTime() {
+std::string LocalTimeText() {
   char text[FORMAT_TIME_SIZE];
   FormatTimeStamp(text, sizeof text, 0, 0);
   return text;
@@ -91,6 +92,11 @@ MessageBuilderC::MessageBuilderC(SendDocument& document, CardPinUi& pinUi,
     instanceId_ = id;
   }
   if (options_.programFolder.empty()) options_.programFolder = ProgramFolder();
+  if (options_.startStamp.empty()) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%08x", static_cast<unsigned>(CurrentClock().Now()));
+    options_.startStamp = stamp;
+  }
   if (options_.computerName.empty()) options_.computerName = HostName();
   if (options_.computerName.size() > COMPUTER_NAME_MAX) options_.computerName.resize(COMPUTER_NAME_MAX);
 }
@@ -267,7 +273,7 @@ MemBlock MessageBuilderC::BuildCarrier(MemBlock container, const char* hopDescri
   set("HBZTEU.ROUTING.HOP1.INSTITUTE", institute);
   set("HBZTEU.ROUTING.HOP1.PROCESSOR", instanceId_.c_str());
   set("HBZTEU.ROUTING.HOP1.COMPUTERNAME", options_.computerName.c_str());
-  set("HBZTEU.ROUTING.HOP1.TS", LocalTime().c_str());
+  set("HBZTEU.ROUTING.HOP1.TS", LocalTimeText().c_str());
   set("HBZTEU.ROUTING.HOP1.DESC", hopDescription != nullptr ? hopDescription : "");
   set("HBZTEU.CARGO.OBJECTSIGMA", "1");
   ok = carrier.SetBlock("HBZTEU.CARGO.OBJECT1.OBJECT", container, CONTAINER_KIND_CONTAINER) != 0 && ok;
@@ -277,7 +283,7 @@ MemBlock MessageBuilderC::BuildCarrier(MemBlock container, const char* hopDescri
   if (facts.keyIdText[0] != '\0') set("HBZTEU.CARGO.OBJECT1.CERTUID", facts.keyIdText);
   if (facts.plainSizeText[0] != '\0') set("HBZTEU.CARGO.OBJECT1.REALSIZE", facts.plainSizeText);
   set("HBZTEU.CARGO.SOURCE.PROCESSOR", instanceId_.c_str());
-  set("HBZTEU.CARGO.SOURCE.TS", LocalTime().c_str());
+  set("HBZTEU.CARGO.SOURCE.TS", LocalTimeText().c_str());
   set("HBZTEU.CARGO.DESTINATION.PROCESSOR", CARRIER_DESTINATION_PROCESSOR);
   set("HBZTEU.CARGO.DESTINATION.TRANSPORT", CARRIER_DESTINATION_TRANSPORT);
   set("HBZTEU.CARGO.DESTINATION.ADR", workflow.ptransponder);

@@ -82,7 +82,7 @@ inline constexpr std::size_t COMPUTER_NAME_MAX = 100;
 struct MessageBuilderOptions {
   std::string programFolder;  // where the snapshot file goes; "": ProgramFolder()
   std::string keyDiskFolder;  // the key diskette's folder; "": the setting KEYDISK
-  std::string startStamp;     // eight lower-case hexadecimal digits of the start time
+  std::string startStamp;     // eight lower-case hexadecimal digits of the start time; "": now
   std::string instanceId;     // "": FormatInstanceId
   std::string computerName;   // "": the host's name
   HbzIccC* icc = nullptr;     // the card object; null: TheIcc()

@@ -4,6 +4,7 @@
 // caller's print record, and the exported Autoprint.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,6 +204,9 @@ TEST_F(PrintTest, ThePrintZoomFillsThePaperAndEverythingIsBackAfterwards) {
       {"", 1050, 457},
       {"[CONFIG]\r\nPZOOM=50\r\n", 1050, 228},
       {"", 0, 457},  // a page without width counts as the default page
+      // A print scale of 0 or below counts as 100.
+      {"[CONFIG]\r\nPZOOM=0\r\n", 1050, 457},
+      {"[CONFIG]\r\nPZOOM=-30\r\n", 1050, 457},
   };
   AddPrinted(0);
   kernel().formSetup.creatorversion = CREATOR_VERSION_SCALED_PENS + 1;
@@ -226,6 +230,54 @@ TEST_F(PrintTest, ThePrintZoomFillsThePaperAndEverythingIsBackAfterwards) {
   }
   g_shared.pageWidth = 1050;
   EXPECT_EQ(KernelPrintZoom(4960, 1050, 100), 472);
+}
+
+TEST(PrintZoom, StaysAtLeastOneSoNothingDividesByZero) {
+  const struct {
+    std::int32_t paper, page, pzoom, zoom;
+  } cases[] = {
+      {4800, 1050, 100, 457}, {4800, 1050, 0, 457}, {4800, 1050, -1, 457}, {4800, 1050, 1, 4},
+      {4, 1050, 100, 1},      {0, 1050, 100, 1},    {-500, 1050, 100, 1},  {4800, -7, 100, 457},
+      {2000000000, 1, 100, 2147483647},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.paper) + " " + std::to_string(c.page) + " " + std::to_string(c.pzoom));
+    EXPECT_EQ(KernelPrintZoom(c.paper, c.page, c.pzoom), c.zoom);
+  }
+  EXPECT_EQ(PrinterZoom(0, 1050), 1.0f);
+  EXPECT_EQ(PrinterZoom(4960, 0), static_cast<float>(4960 * 100.0 / 1050));
+}
+
+TEST_F(PrintTest, TheFormsOriginIsShiftedByThePrintingOffsetOnce) {
+  // The printer's dots start at its printable corner, 50, 60 dots from the
+  // paper's corner. The kernel's print commands move the form's origin back
+  // to the paper's corner once, by the window origin; Autoprint sets no
+  // origin, so the form starts at the printable corner. No path adds the
+  // offset a second time (a viewport origin on top of it).
+  std::vector<DrawPoint> origins;
+  ProbeObject* probe = AddPrinted(0);
+  probe->onReceive = [&origins](Word cmd, Word, Word p2, Word) {
+    if (cmd == CM_PAINT) origins.push_back(reinterpret_cast<Dc*>(p2)->LogicalToDevice(DrawPoint{0, 0}));
+  };
+  static const char laser[] = "Laser";
+  const struct {
+    const char* path;
+    std::function<void()> print;
+    DrawPoint origin;
+  } cases[] = {
+      {"CM_PRINT", [this] { Gmo(CM_PRINT, 0, 0, 0); }, {-50, -60}},
+      {"CM_PRINTFORM", [this] { Gmo(CM_PRINTFORM, 0, 0, 0); }, {-50, -60}},
+      {"CM_PRINTDIRECT", [this] { Gmo(CM_PRINTDIRECT, 0, reinterpret_cast<Word>(laser), 0); }, {-50, -60}},
+      {"Autoprint", [] { Autoprint(laser); }, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    origins.clear();
+    c.print();
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].x, c.origin.x);
+    EXPECT_EQ(origins[0].y, c.origin.y);
+  }
 }
 
 TEST_F(PrintTest, PrintDirectHoldsTheRangeToTheFormAndUsesTheNamedPrinter) {

@@ -10,11 +10,16 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 
+#include <iterator>
+
+#include "foundation/log.h"
+#include "foundation/settings_keys.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/kernel.h"
 #include "platform/headless_platform.h"
 #include "shell/command_ids.h"
+#include "shell/dialogs.h"
 #include "shell/form_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
@@ -292,6 +297,138 @@ TEST_F(FrameTest, OptionItemsTakeCaptionAndCommandFromTheSettings) {
   EXPECT_TRUE(frame().ExecuteCommand(ID_OPTION1 + 1));
   SendCommand(0, H_CMO(), CM_TICK, 0, 0, 0);
   EXPECT_EQ(g_kernel->modified, 1);
+}
+
+TEST_F(FrameTest, AnOptionWhoseReceiverNobodyBearsPostsNothingAndIsLogged) {
+  const std::string longName(40, 'N');
+  Start("LOADINFO=no\r\nNOSPLASH=yes\r\nMENUCMD1=Niemand$NIEMAND@139@0@0@0\r\nMENUCMD2=Ohne Befehl\r\n"
+        "MENUCMD3=Zu lang$" + longName + "@139@0@0@0\r\nMENUCMD4=Leer$\r\nMENUCMD5=Gut$CMO@139@0@0@0\r\n");
+  const struct {
+    int option;
+    bool posted;
+  } cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    StrixLoggerC::Instance().Clear();
+    const std::uint32_t queued = g_kernel->queueCount;
+    EXPECT_TRUE(frame().ExecuteCommand(ID_OPTION1 + c.option - 1));
+    EXPECT_EQ(g_kernel->queueCount, queued + (c.posted ? 1 : 0));
+    bool logged = false;
+    for (int i = 0; i < StrixLoggerC::Instance().Count(); ++i) {
+      const std::string text = StrixLoggerC::Instance().EntryAt(i).text;
+      if (text.find(LOG_OPTION_NO_TARGET) != std::string::npos) {
+        logged = true;
+        EXPECT_NE(text.find(" " + std::to_string(c.option) + ":"), std::string::npos) << text;
+      }
+    }
+    EXPECT_EQ(logged, !c.posted);
+    SendCommand(0, H_CMO(), CM_TICK, 0, 0, 0);
+  }
+}
+
+TEST_F(FrameTest, TheRoutesOfPartsNotBuiltAreDisabledAndDoNothing) {
+  Start();
+  const int ids[] = {VCMD_EDITOBJECT, VCMD_OBJECTSDELETED, VCMD_DATAEXCHANGE};
+  ASSERT_EQ(std::size(ids), std::size(LATER_WORK_COMMANDS));
+  for (int id : ids) {
+    SCOPED_TRACE(id);
+    // Its update handler disables it: a menu item or button carrying it
+    // would be grey.
+    EXPECT_FALSE(frame().Router().IsEnabled(id));
+    QAction item(QStringLiteral("probe"));
+    item.setData(id);
+    item.setEnabled(frame().Router().IsEnabled(item.data().toInt()));
+    EXPECT_FALSE(item.isEnabled());
+    // Arriving as a command (from its menu, as a view command the kernel
+    // sends or posts) it does nothing.
+    EXPECT_FALSE(frame().ExecuteCommand(id));
+    EXPECT_EQ(frame().View()->SendViewCommand(id, 0), 0);
+    SendCommand(SENDER_SHELL, H_CMO(), CM_POSTVIEWCMD, id, 0, 0);
+    SendCommand(0, H_CMO(), CM_TICK, 0, 0, 0);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(platform_->ui.MessageBoxes().empty());
+  EXPECT_TRUE(platform_->fileDialogs.Requests().empty());
+  // The send command keeps its own handler.
+  g_uiFlags.canSend = 1;
+  frame().Frame().SetSendDialog([] {});
+  EXPECT_TRUE(frame().Router().IsEnabled(ID_FILE_SEND));
+}
+
+TEST_F(FrameTest, StartSettingsAreTheCopiesReadAtStartTheOffsetIsReadAtEachUse) {
+  Start("LOADINFO=no\r\nNOSPLASH=yes\r\nIGNOREAGE=no\r\nMENUCMD1=Erst$CMO@139@0@0@0\r\n"
+        "UPDATE_REQUEST_OFFSET=100\r\n");
+  // Changing the file afterwards changes none of the start copies.
+  ASSERT_TRUE(folder_.WriteFile("quoll.ini", "LOADINFO=yes\r\nNOSPLASH=no\r\nIGNOREAGE=yes\r\n"
+                                             "MENUCMD1=Dann$NIEMAND@139@0@0@0\r\nUPDATE_REQUEST_OFFSET=100\r\n"));
+  EXPECT_EQ(g_start.loadInfo, 0);
+  EXPECT_EQ(g_start.noSplash, 1);
+  EXPECT_EQ(g_start.ignoreAge, 0);
+  EXPECT_EQ(FromQ(frame().MenuAction(ID_OPTION1)->text()), "Erst");
+  const std::uint32_t queued = g_kernel->queueCount;
+  frame().ExecuteCommand(ID_OPTION1);
+  EXPECT_EQ(g_kernel->queueCount, queued + 1);  // the command of the start
+  SendCommand(0, H_CMO(), CM_TICK, 0, 0, 0);
+
+  // The update reminder's offset is read at each use.
+  platform_->clock.Set(BuildTime() + 1000);
+  EXPECT_TRUE(UpdateReminderDue());
+  ASSERT_TRUE(folder_.WriteFile("quoll.ini", "UPDATE_REQUEST_OFFSET=5000\r\n"));
+  EXPECT_FALSE(UpdateReminderDue());
+}
+
+TEST_F(FrameTest, AnUnknownTreeModeGivesThePageListBesideTheView) {
+  Start("LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=7\r\n");
+  ASSERT_NE(frame().View(), nullptr);
+  EXPECT_NE(frame().Pages(), nullptr);
+  EXPECT_EQ(frame().Tree(), nullptr);
+  EXPECT_TRUE(frame().Router().IsEnabled(ID_VIEW_FORMTREE));
+}
+
+TEST_F(FrameTest, TheStartFormsNameIsCutToTheKernelsBuffer) {
+  const std::string longName(480, 'f');
+  Start("LOADINFO=no\r\nNOSPLASH=yes\r\nSTARTFORM=" + longName + "\r\n");
+  EXPECT_EQ(std::string(g_kernel->formName), longName.substr(0, sizeof g_kernel->formName - 1));
+}
+
+TEST_F(FrameTest, TheUpdateReminderCountsIn64Bits) {
+  Start();
+  const std::int64_t build = BuildTime();
+  const struct {
+    std::int64_t now;
+    const char* offset;
+    bool due;
+  } cases[] = {
+      {build + 100, "2147483647", false},          // build + offset beyond 32 bits
+      {build + 100, "-2147483648", true},
+      {std::int64_t{1} << 33, "12960000", true},   // a date after 2038
+      {-(std::int64_t{1} << 33), "12960000", false},  // long before 1970
+      {build + 12960001, "", true},                // the default: 150 days
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.now) + " " + c.offset);
+    ASSERT_TRUE(folder_.WriteFile("quoll.ini", c.offset[0] != '\0' ? std::string("UPDATE_REQUEST_OFFSET=") + c.offset + "\r\n" : ""));
+    platform_->clock.Set(c.now);
+    EXPECT_EQ(UpdateReminderDue(), c.due);
+  }
+
+  // Closing the reminder writes an offset held to the setting's range, not
+  // one wrapped round: a clock 80 years after the build stores the largest.
+  const struct {
+    std::int64_t now;
+    std::int32_t written;
+  } closes[] = {
+      {build + 10, 10 + 30 * 86400},
+      {build + std::int64_t{80} * 365 * 86400, INT32_MAX},
+      {build - std::int64_t{80} * 365 * 86400, INT32_MIN},
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.now);
+    platform_->clock.Set(c.now);
+    UpdateRequestDialog dialog;
+    dialog.accept();
+    EXPECT_EQ(ReadIniInt(INI_UPDATE_REQUEST_OFFSET), c.written);
+  }
 }
 
 TEST_F(FrameTest, TheTitleFollowsTheDocumentAndTheWindowIsLaidOut) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
 #include "handlers/command_handler.h"
+#include "handlers/graphics_handler.h"
 #include "kernel/bus.h"
 #include "kernel/commands.h"
 #include "kernel/exports.h"
@@ -32,6 +36,7 @@ namespace {
 // What the probes saw: "p<page>" for each paint on the printer that drew.
 std::vector<std::string> g_printed;
 std::vector<float> g_printZooms;
+int g_screenPaints = 0;
 Word g_mandatoryAnswer = 1;
 Word g_scriptAnswer = RC_DONE;
 std::vector<std::string> g_scriptEvents;
@@ -49,6 +54,8 @@ class PaintingObject : public FormObjectC {
         if (p1 == 0) {
           g_printed.push_back("p" + std::to_string(page));
           g_printZooms.push_back(g_shared.zoom);
+        } else {
+          ++g_screenPaints;
         }
         Dc* dc = reinterpret_cast<Dc*>(p2);
         dc->FillRect(DrawRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom}, StockBlackBrush());
@@ -95,6 +102,44 @@ class AnsweringDialogs final : public PrintDialogs {
   int from = 0, to = 0;
 };
 
+// Where the first filled rectangle of the PDF's first page lies, in the
+// printer's dots from the paper's top left corner: Qt's page content scales
+// dots to points once at its start, then gives each rectangle ("x y w h re")
+// with the painter's translation ("1 0 0 1 tx ty cm") before it.
+struct PdfRect {
+  bool found = false;
+  double x = 0, y = 0, width = 0, height = 0;
+};
+PdfRect FirstFilledRect(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string pdf = bytes.str();
+  const std::regex stream("/FlateDecode[^>]*>>\\s*stream\r?\n");
+  const std::regex rect("(?:1 0 0 1 (\\S+) (\\S+) cm\\s+)?(?:\\S+ \\S+ \\S+ scn\\s+)?(?:/\\S+ gs\\s+)?"
+                        "(-?[0-9.]+) (-?[0-9.]+) ([0-9.]+) ([0-9.]+) re\\s+f");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), stream); it != std::sregex_iterator(); ++it) {
+    const std::size_t start = static_cast<std::size_t>(it->position() + it->length());
+    const std::size_t end = pdf.find("endstream", start);
+    if (end == std::string::npos) break;
+    // qUncompress wants the size first; the size is a hint it grows from.
+    QByteArray packed("\x00\x10\x00\x00", 4);
+    packed.append(pdf.data() + start, static_cast<qsizetype>(end - start));
+    const QByteArray content = qUncompress(packed);
+    const std::string text(content.constData(), static_cast<std::size_t>(content.size()));
+    std::smatch m;
+    if (text.find(" cm") == std::string::npos || !std::regex_search(text, m, rect)) continue;
+    PdfRect r;
+    r.found = true;
+    r.x = std::stod(m[3]) + (m[1].matched ? std::stod(m[1]) : 0.0);
+    r.y = std::stod(m[4]) + (m[2].matched ? std::stod(m[2]) : 0.0);
+    r.width = std::stod(m[5]);
+    r.height = std::stod(m[6]);
+    return r;
+  }
+  return {};
+}
+
 // The pages of a PDF that Qt wrote (its page dictionaries are plain text).
 struct PdfFacts {
   int pages = 0;
@@ -124,6 +169,7 @@ class PrintCommands : public ::testing::Test {
     previousRunner_ = SetScriptEventRunner(RunScript);
     g_printed.clear();
     g_printZooms.clear();
+    g_screenPaints = 0;
     g_scriptEvents.clear();
     g_mandatoryAnswer = 1;
     g_scriptAnswer = RC_DONE;
@@ -190,6 +236,55 @@ TEST_F(PrintCommands, TheFormIsPrintedToPdfPageByPageAndTheScreenIsAsBefore) {
   EXPECT_EQ(g_printed, (std::vector<std::string>{"p2"}));
   EXPECT_EQ(ReadPdf(Pdf()).pages, 2);
   EXPECT_EQ(g_kernel->currentPage, 0);
+}
+
+TEST_F(PrintCommands, TheFormsOriginIsThePapersCornerOnEveryPrintingPath) {
+  // One object at the page's corner, half the page wide: on the PDF it
+  // starts at the paper's corner, shifted by no printing offset.
+  MakeForm(0);
+  const char name[] = "Bueroprinter";
+  const std::function<void()> paths[] = {
+      [this] { frame_->ExecuteCommand(ID_FILE_PRINT_DIRECT); },
+      [this] { frame_->ExecuteCommand(ID_FILE_PRINT); },
+      [&name] { SendCommand(SENDER_SHELL, H_GMO(), CM_PRINTDIRECT, 0, reinterpret_cast<Word>(name), 0); },
+      [] { Autoprint("Bueroprinter"); },
+  };
+  for (std::size_t i = 0; i < std::size(paths); ++i) {
+    SCOPED_TRACE(i);
+    std::remove(Pdf().c_str());
+    paths[i]();
+    const PdfRect rect = FirstFilledRect(Pdf());
+    ASSERT_TRUE(rect.found);
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_NEAR(rect.width, 4958 / 2, 2);  // A4 at 600 dpi is 4958 dots wide
+    EXPECT_NEAR(rect.height, 100 * 4958 / 1050, 2);
+  }
+}
+
+TEST_F(PrintCommands, AfterPrintingTheViewPaintsThePageAgain) {
+  MakeForm(0);
+  g_kernel->Object(0)->repaintFlags = REPAINT_PAINT;  // painted at every paint of the page
+  frame_->resize(900, 700);
+  frame_->show();
+  QApplication::processEvents();
+  const std::function<void()> paths[] = {
+      [this] { frame_->ExecuteCommand(ID_FILE_PRINT_DIRECT); },
+      [] { SendCommand(SENDER_SHELL, H_GMO(), CM_PRINTDIRECT, 0, 0, 0); },
+      [] { Autoprint("Bueroprinter"); },
+  };
+  for (std::size_t i = 0; i < std::size(paths); ++i) {
+    SCOPED_TRACE(i);
+    QApplication::processEvents();
+    g_screenPaints = 0;
+    paths[i]();
+    QApplication::processEvents();
+    // The zoom's repaint after the unlock paints the object on the screen;
+    // under the lock it would have erased the view and left it blank.
+    EXPECT_GT(g_screenPaints, 0);
+    EXPECT_EQ(g_kernel->paintLock, 0);
+  }
+  frame_->hide();
 }
 
 TEST_F(PrintCommands, TheScriptAndTheMandatoryCheckCanStopPrintingButNotThePreview) {

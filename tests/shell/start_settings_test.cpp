@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "foundation/log.h"
+#include "foundation/settings_keys.h"
 #include "kernel/kernel.h"
 #include "platform/headless_platform.h"
 #include "shell/start_settings.h"
@@ -85,9 +87,14 @@ TEST(CommandLine, FileFlagsSetupAndPrint) {
       {{"/home/a/antrag.quo"}, "/home/a/antrag.quo", true, false, false},
       {{"/Embedding", "x.quo"}, "x.quo", false, false, false},
       {{"-automation"}, "", false, false, false},
-      {{"mein-setup.quo"}, "mein-setup.quo", true, true, false},
+      // "-setup" and "/PRINT" are whole arguments only: inside a name they
+      // are part of it.
+      {{"antrag-setup.quoll"}, "antrag-setup.quoll", true, false, false},
+      {{"a.quo", "-setup"}, "a.quo", true, true, false},
+      {{"-Setup"}, "", true, false, false},
       {{"/PRINT", "a.quo"}, "a.quo", true, false, true},
       {{"/print", "a.quo"}, "a.quo", true, false, false},
+      {{"/srv/PRINT/a.quo"}, "/srv/PRINT/a.quo", true, false, false},
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
@@ -96,6 +103,92 @@ TEST(CommandLine, FileFlagsSetupAndPrint) {
     EXPECT_EQ(line.showSplash, c.splash);
     EXPECT_EQ(line.setup, c.setup);
     EXPECT_EQ(line.hidden, c.hidden);
+  }
+}
+
+TEST(CommandLine, ARelativeFileNameIsTheStartFoldersFile) {
+  const struct {
+    std::vector<std::string> args;
+    std::string startFolder;
+    std::string file;
+  } cases[] = {
+      {{"antrag.quo"}, "/home/anna", "/home/anna/antrag.quo"},
+      {{"formulare/a.quo"}, "/home/anna/", "/home/anna/formulare/a.quo"},
+      {{"../a.quo"}, "/home/anna", "/home/anna/../a.quo"},
+      {{"/tmp/a.quo"}, "/home/anna", "/tmp/a.quo"},
+      {{"-embedding"}, "/home/anna", ""},
+      {{"antrag.quo"}, "", "antrag.quo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startFolder + " " + (c.args.empty() ? "" : c.args[0]));
+    EXPECT_EQ(ParseCommandLine(c.args, c.startFolder).fileName, c.file);
+  }
+}
+
+TEST_F(StartSettingsTest, AZoomThatIsNoPositiveNumberReadsAs100) {
+  const struct {
+    const char* line;
+    float zoom;
+  } cases[] = {
+      {"ZOOMFACTOR=\r\n", 100}, {"ZOOMFACTOR=0\r\n", 100},   {"ZOOMFACTOR=-50\r\n", 100},
+      {"ZOOMFACTOR=gross\r\n", 100}, {"ZOOMFACTOR=75\r\n", 75}, {"", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Load(c.line);
+    EXPECT_EQ(g_shared.zoom, c.zoom);
+    // The value written back is the zoom the program starts with.
+    EXPECT_EQ(ReadIniInt(INI_ZOOMFACTOR), static_cast<int>(c.zoom));
+  }
+}
+
+TEST_F(StartSettingsTest, AnUnknownTreeModeCountsAsThePageListAndIsLogged) {
+  const struct {
+    const char* value;
+    int mode;
+    bool logged;
+  } cases[] = {{"0", 0, false}, {"1", 1, false}, {"2", 2, false},
+               {"3", 2, true},  {"-1", 2, true}, {"99", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    StrixLoggerC::Instance().Clear();
+    Load(std::string("TREEMODE=") + c.value + "\r\n");
+    EXPECT_EQ(g_start.treeMode, c.mode);
+    EXPECT_EQ(g_uiFlags.canShowLeftPane, c.mode != 0);
+    bool logged = false;
+    for (int i = 0; i < StrixLoggerC::Instance().Count(); ++i) {
+      const std::string text = StrixLoggerC::Instance().EntryAt(i).text;
+      if (text.find(LOG_UNKNOWN_TREEMODE) != std::string::npos) {
+        logged = true;
+        EXPECT_NE(text.find(std::string(" ") + c.value), std::string::npos) << text;
+      }
+    }
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
+TEST_F(StartSettingsTest, OverlongTextSettingsAreCutToTheirBuffers) {
+  // Lines are read up to 503 characters: each value here is far longer than
+  // the 256-byte buffers that take it.
+  const std::string longValue(480, 'x');
+  struct Case {
+    const char* key;
+    const char* buffer;
+    std::size_t capacity;
+  };
+  const Case cases[] = {
+      {"AGENT1", g_shared.agentLibraryNames[0], sizeof g_shared.agentLibraryNames[0]},
+      {"AGENT3", g_shared.agentLibraryNames[2], sizeof g_shared.agentLibraryNames[2]},
+      {"INSTITUTE", g_start.institute, sizeof g_start.institute},
+      {"MENUCMD1", g_start.menuCommands[0], sizeof g_start.menuCommands[0]},
+      {"MENUCMD5", g_start.menuCommands[4], sizeof g_start.menuCommands[4]},
+  };
+  std::string ini;
+  for (const Case& c : cases) ini += std::string(c.key) + "=" + longValue + "\r\n";
+  Load(ini);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(std::string(c.buffer), longValue.substr(0, c.capacity - 1));
   }
 }
 

@@ -36,10 +36,12 @@ bool WriteSmallForm(const std::string& path) {
   return std::fclose(file) == 0;
 }
 
-// The program running in folder, ended (SIGTERM) when this goes away.
+// The program running in folder, ended (SIGTERM) when this goes away;
+// started with args from startFolder ("" for the test's own folder).
 class RunningProgram {
  public:
-  explicit RunningProgram(const std::string& folder) {
+  explicit RunningProgram(const std::string& folder, const std::vector<std::string>& args = {},
+                          const std::string& startFolder = "") {
     std::vector<std::string> env = {"QUOLL_HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -49,8 +51,15 @@ class RunningProgram {
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     char program[] = QUOLL_BROWSER;
-    char* argv[] = {program, nullptr};
-    started_ = posix_spawn(&pid_, program, nullptr, nullptr, argv, envp.data()) == 0;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {program};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!startFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
+    started_ = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningProgram() {
     if (!started_ || ended_) return;
@@ -113,6 +122,29 @@ TEST(ProgramStart, OpensTheStartFormOfTheSettingsAndWritesTheZoomBack) {
   ASSERT_NE(read, std::string::npos);
   EXPECT_LT(read, script);
   EXPECT_NE(folder.ReadFile("quoll.ini").find("ZOOMFACTOR=100"), std::string::npos);
+}
+
+TEST(ProgramStart, AFormOfTheUsersFolderOpensAndTheTraceFileIsTheProgramFolders) {
+  // The user starts the program in a folder of their own with a relative
+  // form name that holds "-setup": the form is that folder's, the program
+  // runs, and the user's "ctlog.asc" is left alone.
+  TempProgramFolder folder;
+  TempProgramFolder user;
+  ASSERT_TRUE(WriteSmallForm(user.PathOf("antrag-setup.quoll")));
+  ASSERT_TRUE(user.WriteFile("ctlog.asc", "the user's own file\r\n"));
+  ASSERT_TRUE(folder.WriteFile("quoll.ini", "TRACE=1\r\nNOSPLASH=yes\r\nLOADINFO=no\r\n"));
+  ASSERT_TRUE(folder.WriteFile("ctlog.asc", "from an earlier run\r\n"));
+
+  RunningProgram program(folder.Path(), {"antrag-setup.quoll"}, user.Path());
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForText(folder, "ctlog.asc", "Behind Open DocumentFile"));
+  EXPECT_TRUE(program.Running());
+  const std::string trace = folder.ReadFile("ctlog.asc");
+  EXPECT_EQ(trace.find("from an earlier run"), std::string::npos);
+  EXPECT_NE(trace.find("nach SysOnFormLoad"), std::string::npos) << trace;
+  // The kernel's form name after the open is the form's full path.
+  EXPECT_NE(trace.find("Msg:'" + user.PathOf("antrag-setup.quoll") + "'"), std::string::npos) << trace;
+  EXPECT_EQ(user.ReadFile("ctlog.asc"), "the user's own file\r\n");
 }
 
 TEST(ProgramStart, AnUnreadableStartFormLeavesTheProgramRunning) {

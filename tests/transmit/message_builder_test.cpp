@@ -103,6 +103,9 @@ TEST_F(MessageContainerTest, DataWalkSkipsUnderscoresAndNestsDottedNames) {
       {"a dotted name makes nodes, the same stem shares them",
        {{FIELD, "A.B"}, {FIELD, "_A.C"}, {FIELD, "A.D.E"}, {FIELD, "Z"}},
        {"A.B", "A.D.E", "Z"}},
+      {"a name the container cannot take as a key is left out, the walk goes on",
+       {{FIELD, std::string(70, 'n')}, {FIELD, "Y"}},
+       {"Y"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

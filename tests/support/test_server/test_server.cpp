@@ -299,6 +299,8 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   char type[64];
   container.GetString("HBZTEU.INFO.TYPE", type, sizeof type);
   exchange.carrierType = type;
+  // Long benchmark runs keep nothing and check only that the carrier melts.
+  if (!script_.checkCarrierContents && !script_.keepBytes) return;
   CollectValueKeys(container.Root(), "", &exchange.carrierKeys);
 
   std::vector<std::string>& problems = exchange.carrierProblems;
@@ -348,7 +350,6 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
   if (script_.checkCarrierContents) {
     exchange.problems.insert(exchange.problems.end(), problems.begin(), problems.end());
   }
-  if (!script_.keepBytes) exchange.container.clear();
 }
 
 void TestReceivingServer::ServeTpip(int fd, ServerExchange& exchange) {
@@ -406,7 +407,7 @@ void TestReceivingServer::ServeTpip(int fd, ServerExchange& exchange) {
     exchange.problems.push_back("the carrier did not arrive whole");
     return;
   }
-  CheckCarrier(exchange);
+  if (s.inspectCarrier) CheckCarrier(exchange);
   const bool refuse = s.fault == ServerFault::RefuseContainer;
   const auto final = BuildTpipCommit(refuse ? "NO" : "YES", refuse ? s.refusalText.c_str() : s.finalText.c_str(),
                                      s.ktsuid, s.par, s.ts);
@@ -466,8 +467,10 @@ void TestReceivingServer::ServeHttp(int fd, ServerExchange& exchange) {
   }
   if (s.fault == ServerFault::CloseAtByte) return;
   if (exchange.body.size() > length) exchange.problems.push_back("bytes beyond the Content-Length");
-  exchange.carrier = DecodeHttpCarrier(exchange.body, &exchange.problems);
-  CheckCarrier(exchange);
+  if (s.inspectCarrier) {
+    exchange.carrier = DecodeHttpCarrier(exchange.body, &exchange.problems);
+    CheckCarrier(exchange);
+  }
 
   if (s.fault == ServerFault::Silence) {
     peer.ReadUntilClosed();

@@ -43,6 +43,9 @@ struct ServerScript {
   bool holdOpen = false;
   // False: the bytes of an exchange are dropped once checked (long benchmark runs).
   bool keepBytes = true;
+  // False: the carrier is taken as it comes, not decoded or melted, so that
+  // a benchmark times the transport alone and not the server's checks.
+  bool inspectCarrier = true;
   // True: the carrier must hold the keys of a sent form's carrier in their
   // order, and the container inside it must melt (after decryption with
   // privateKey when OBJECT1.CRYPT is "HBZRSA1") and match OBJECT1.REALSIZE
