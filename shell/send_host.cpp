@@ -3,11 +3,10 @@
 #include <cstdio>
 
 #include "kernel/kernel.h"
+#include "shell/card_windows.h"
 #include "shell/document.h"
 #include "shell/send_window.h"
 #include "shell/start_settings.h"
-#include "transmit/card_pin_dialog.h"
-#include "transmit/card_procedure_dialog.h"
 #include "transmit/message_builder.h"
 
 DocumentSnapshots::DocumentSnapshots(QuollDocument& document) : document_(document) {}
@@ -42,9 +41,7 @@ int SendOpenForm(QWidget* parent, QuollDocument& document, CardPinUi& pinUi, Sig
 }
 
 void SendOpenFormFromFrame(QWidget* parent, QuollDocument& document) {
-  // No card windows yet: a card procedure's PIN or procedure choice ends as
-  // cancelled, and the builder says that no container could be made.
-  ScriptedCardPinUi pinUi;
-  ScriptedSignProcedureUi procedureUi;
+  CardPinWindow pinUi(parent);
+  SignProcedureWindow procedureUi(parent);
   SendOpenForm(parent, document, pinUi, procedureUi, ShellSendOptions());
 }

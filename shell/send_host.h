@@ -42,5 +42,5 @@ int SendOpenForm(QWidget* parent, QuollDocument& document, CardPinUi& pinUi, Sig
                  SendDialogOptions options);
 
 // The main frame's send hook: SendOpenForm with the program's options and
-// card windows.
+// the card windows (shell/card_windows.h) over parent.
 void SendOpenFormFromFrame(QWidget* parent, QuollDocument& document);
