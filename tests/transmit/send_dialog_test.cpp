@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -158,8 +159,8 @@ class SendDialogTest : public KernelFixture {
 
   // A kernel whose record protocol port is tpipPort, with the receipt
   // objects, the send stamp and a recording command handler.
-  void Prepare(int tpipPort) {
-    RestartKernel("TPIPPORT=" + std::to_string(tpipPort) + "\r\n");
+  void Prepare(int tpipPort, const std::string& moreSettings = "") {
+    RestartKernel("TPIPPORT=" + std::to_string(tpipPort) + "\r\n" + moreSettings);
     auto handler = std::make_unique<RecordingHandler>(RC_DONE);
     cmo_ = handler.get();
     cmo_->reply = [this](const SeenCommand& c) {
@@ -379,6 +380,27 @@ TEST_F(SendDialogTest, RecordProtocolSendWritesTheReceiptAndEnds) {
   dialog->OnStartSend();
   dialog->OnSendTimer();
   EXPECT_EQ(steps_.containerCalls, 1);
+}
+
+// KTMIDEBUG=yes: the worker writes its dumps, into the folder the sender's
+// options name.
+TEST_F(SendDialogTest, TheDebugSettingReachesTheWorker) {
+  const std::pair<const char*, bool> cases[] = {{"KTMIDEBUG=no\r\n", false}, {"KTMIDEBUG=yes\r\n", true}};
+  for (const auto& [setting, dumped] : cases) {
+    TestReceivingServer tpip(WireProtocol::Tpip);
+    Prepare(tpip.Port(), setting);
+    const std::string dumps = folder().PathOf(dumped ? "dumps-yes" : "dumps-no");
+    std::filesystem::create_directories(dumps);
+    SendDialogOptions options = Options(ClosedPort());
+    options.sender.dumpFolder = dumps;
+    RecordingSendUi ui;
+    DNrtPutC dialog(ui, steps_, kernel().workflow, options);
+    dialog.OnInitDialog();
+    dialog.OnStartSend();
+    TickToTheEnd(dialog);
+    ASSERT_EQ(ui.ended, std::vector<int>{IDOK}) << setting;
+    EXPECT_EQ(std::filesystem::exists(dumps + "/ktmi_tpipcommit1.log"), dumped) << setting;
+  }
 }
 
 // Numbers are unsigned 32-bit and printed so; KTSUID 0 gives the TAN of PAR
