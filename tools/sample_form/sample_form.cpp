@@ -123,6 +123,18 @@ std::string BuildSampleForm(QKernelC& kernel) {
   setup.bggreen = kPaperGreen;
   setup.bgblue = kPaperBlue;
 
+  // Mailing and sending: to a local receiving server (tools/receiver) by
+  // the record protocol, without signature or encryption.
+  WORKFLOW& flow = kernel.workflow;
+  flow.useemail = 1;
+  std::snprintf(flow.emailaddr, sizeof flow.emailaddr, "%s", "antraege@example.org");
+  std::snprintf(flow.emailrcvr, sizeof flow.emailrcvr, "%s", "Annahmestelle Musterleistung");
+  std::snprintf(flow.emailhead, sizeof flow.emailhead, "%s", kTitle);
+  std::snprintf(flow.emailtext, sizeof flow.emailtext, "%s", "Anbei mein Antrag auf Musterleistung.");
+  flow.usetransponder = 1;
+  std::snprintf(flow.ptransponder, sizeof flow.ptransponder, "%s", kTransponder);
+  std::snprintf(flow.process, sizeof flow.process, "%s", kProcess);
+
   const std::span<const char* const> fonts = Fonts();
   kernel.fontList.count = static_cast<std::int32_t>(fonts.size());
   for (std::size_t i = 0; i < fonts.size(); ++i) kernel.fontList.SetDescription(static_cast<int>(i), fonts[i]);

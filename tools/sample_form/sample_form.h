@@ -29,6 +29,9 @@ inline constexpr const char* kSettingsFile = "quoll.ini";
 // The page background (a light paper tone) and the title.
 inline constexpr std::int32_t kPaperRed = 252, kPaperGreen = 250, kPaperBlue = 240;
 inline constexpr const char* kTitle = "Antrag auf Musterleistung";
+// Where the form is sent: the receiving server on this computer.
+inline constexpr const char* kTransponder = "localhost";
+inline constexpr const char* kProcess = "musterantrag";
 
 // One property of a row beyond the five every kind stores (rect, page,
 // name, type, flags): a number (PROP_S4), a string (PROP_S1) or a text

@@ -91,6 +91,10 @@ ObjectRow Text(int page, RecordRect rect, std::string text, Font font = kNormal,
                std::uint32_t flags = kShown) {
   return Row(TEXT, page, rect, "", renderer, flags, {Blob(kData, std::move(text)), Num(kFont, font)});
 }
+// A line of the send receipt, empty until the form was sent.
+ObjectRow ReceiptText(int page, std::int32_t y, std::string name) {
+  return Row(TEXT, page, {60, y, 990, y + 22}, std::move(name), kLeft, kShown, {Blob(kData, ""), Num(kFont, kNormal)});
+}
 ObjectRow Heading(int page, std::int32_t y, std::string text) {
   return Text(page, {60, y, 990, y + 24}, std::move(text), kHeading);
 }
@@ -335,6 +339,15 @@ void AddPage2(std::vector<ObjectRow>& rows) {
 
       Line(p, {60, 1400, 990, 1401}, kHorizontal, 1),
       Text(p, {60, 1410, 990, 1430}, "Musterformular des Quoll-Formularprogramms – Seite 2 von 2", kHint, kCentred),
+
+      // The receipt of a send: the send dialog fills the three texts.
+      Heading(p, 980, "Elektronische Übertragung"),
+      Text(p, {60, 1012, 990, 1032},
+           "Mit „Direkt übertragen“ im Menü Datei senden Sie den Antrag an die Annahmestelle; die Quittung "
+           "erscheint hier.", kHint),
+      ReceiptText(p, 1044, "__TPA1"),
+      ReceiptText(p, 1068, "__TPA2"),
+      ReceiptText(p, 1092, "__TPA3"),
   };
   rows.insert(rows.end(), page.begin(), page.end());
 }

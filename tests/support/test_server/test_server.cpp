@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "foundation/byte_order.h"
@@ -169,7 +170,7 @@ std::string DecodeHttpCarrier(const std::string& body, std::vector<std::string>*
 }
 
 TestReceivingServer::TestReceivingServer(WireProtocol protocol, ServerScript script)
-    : protocol_(protocol), script_(std::move(script)) {
+    : protocol_(protocol), script_(std::move(script)), firstPar_(script_.par) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw std::runtime_error("test server: no socket");
   const int one = 1;
@@ -177,7 +178,7 @@ TestReceivingServer::TestReceivingServer(WireProtocol protocol, ServerScript scr
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;  // a free port
+  address.sin_port = htons(script_.port);  // 0: a free port
   socklen_t length = sizeof address;
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -214,10 +215,16 @@ void TestReceivingServer::Run() {
     if (poll(&p, 1, 50) <= 0) continue;
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    accepted_.fetch_add(1);
+    const std::size_t index = accepted_.fetch_add(1);
+    if (script_.liveNumbers) {
+      script_.par = firstPar_ + static_cast<std::uint32_t>(index);
+      script_.ts = static_cast<std::uint32_t>(std::time(nullptr));
+    }
     ServerExchange exchange;
+    exchange.par = script_.par;
     Serve(fd, exchange);
     close(fd);
+    if (script_.onExchange) script_.onExchange(exchange);
     if (!script_.keepBytes) {
       exchange.received.clear();
       exchange.carrier.clear();

@@ -9,12 +9,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 enum class WireProtocol { Tpip, Http };
+
+struct ServerExchange;
 
 enum class ServerFault {
   None,
@@ -46,6 +49,13 @@ struct ServerScript {
   // False: the carrier is taken as it comes, not decoded or melted, so that
   // a benchmark times the transport alone and not the server's checks.
   bool inspectCarrier = true;
+  // The port to listen on; 0: a free one (tests).
+  std::uint16_t port = 0;
+  // True: each send gets the next transaction number (par, par + 1, ...)
+  // and the present time as the server time, as a real server answers.
+  bool liveNumbers = false;
+  // Called on the server's thread after each connection is over.
+  std::function<void(const ServerExchange&)> onExchange;
   // True: the carrier must hold the keys of a sent form's carrier in their
   // order, and the container inside it must melt (after decryption with
   // privateKey when OBJECT1.CRYPT is "HBZRSA1") and match OBJECT1.REALSIZE
@@ -65,6 +75,7 @@ struct ServerExchange {
   std::string process;
   std::uint32_t clientTime = 0;
   std::uint32_t announcedSize = 0;
+  std::uint32_t par = 0;              // the transaction number the server answers with
   // Both: the carrier the client sent (decoded from the body for HTTP).
   std::string carrier;
   bool carrierMelted = false;         // the carrier melts as a container
@@ -108,6 +119,7 @@ class TestReceivingServer {
 
   WireProtocol protocol_;
   ServerScript script_;
+  std::uint32_t firstPar_ = 0;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
