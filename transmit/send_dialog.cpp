@@ -304,6 +304,7 @@ int DNrtPutC::Show(const char* text, const char* caption, std::uint32_t style) {
 void DNrtPutC::Fail(const char* text) {
   building_ = false;
   WaitCursor(false);
+  if (ended_) return;  // the window was closed meanwhile
   Show(text, SEND_CAPTION_FAILURE, MB_OK | MB_ICONSTOP);
   ui_.EnableStart(true);
 }

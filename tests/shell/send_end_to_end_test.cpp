@@ -270,42 +270,41 @@ TEST_F(SendEndToEnd, TheRealBuilderSendsPlainAndEncryptedByBothProtocols) {
   }
 }
 
-// The sample form: its workflow does not offer direct sending, so the
-// command is disabled. With sending switched on in its workflow it goes out
-// from the main window once its script lets the snapshot be saved.
-TEST_F(SendEndToEnd, TheSampleFormIsSentOnceItsWorkflowAllowsIt) {
-  ASSERT_EQ(sample_form::WriteSampleForm(kernel(), folder_.Path()), "");
-  ASSERT_TRUE(document().OpenDocumentFile(folder_.PathOf(sample_form::kFormFile)));
-  EXPECT_EQ(g_uiFlags.canSend, 0);
-  EXPECT_FALSE(frame_->Router().IsEnabled(ID_FILE_SEND));
-
+// The user's way with the sample form, whose workflow sends to a receiving
+// server on this computer: fill in what it asks for, "Direkt übertragen"
+// in the main window, start; the receipt shows in the form's three texts.
+TEST_F(SendEndToEnd, TheSampleFormIsSentFromTheMainWindow) {
   TestReceivingServer tpip(WireProtocol::Tpip, Script());
   WriteSettings(tpip.Port());
-  // The mandatory name and a postcode the form's script accepts.
+  ASSERT_EQ(sample_form::WriteSampleForm(kernel(), folder_.Path()), "");
+  ASSERT_TRUE(document().OpenDocumentFile(folder_.PathOf(sample_form::kFormFile)));
+  EXPECT_EQ(g_uiFlags.canSend, 1);
+  ASSERT_TRUE(frame_->Router().IsEnabled(ID_FILE_SEND));
+  // The sample sends to "localhost"; the test server listens on 127.0.0.1.
+  std::snprintf(kernel().workflow.ptransponder, sizeof kernel().workflow.ptransponder, "127.0.0.1");
   const auto set = [](const char* name, const char* text) {
     const Word id = SendCommand(0, H_NMO(), CM_FINDNAME, 0, reinterpret_cast<Word>(name), 0);
     ASSERT_GE(id, 0) << name;
     SendCommand(SENDER_SHELL, id, CM_SETDATA, 0, reinterpret_cast<Word>(text), 0);
   };
+  // The mandatory name and a postcode the form's script accepts.
   set("NAME", "Mustermann");
   set("PLZ", "12345");
-  WORKFLOW& workflow = kernel().workflow;
-  workflow.usetransponder = 1;
-  std::snprintf(workflow.ptransponder, sizeof workflow.ptransponder, "127.0.0.1");
-  std::snprintf(workflow.process, sizeof workflow.process, "antrag");
-  ASSERT_TRUE(document().OnSaveDocument(folder_.PathOf("muster_senden.quo")));
-  ASSERT_TRUE(document().OpenDocumentFile(folder_.PathOf("muster_senden.quo")));
-  ASSERT_TRUE(frame_->Router().IsEnabled(ID_FILE_SEND));
   platform_->ui.Clear();
 
   ClickStartWhenShown();
   EXPECT_TRUE(frame_->ExecuteCommand(ID_FILE_SEND));
   const std::vector<ServerExchange> exchanges = tpip.WaitForExchanges(1);
-  ASSERT_EQ(exchanges.size(), 1u) << ::testing::PrintToString(platform_->ui.MessageBoxes().size());
+  ASSERT_EQ(exchanges.size(), 1u);
   EXPECT_TRUE(exchanges[0].problems.empty()) << ::testing::PrintToString(exchanges[0].problems);
+  EXPECT_EQ(exchanges[0].process, sample_form::kProcess);
   EXPECT_EQ(ContainerValue(exchanges[0], "HBZTEU.DATA.NAME"), "Mustermann");
   EXPECT_EQ(ContainerValue(exchanges[0], "HBZTEU.DATA.PLZ"), "12345");
   EXPECT_EQ(Variable("SYS_TAN"), "7/4711");
+  EXPECT_EQ(TextOf("__TPA1").rfind("Elektronisch übertragen zu 127.0.0.1:musterantrag, ", 0), 0u)
+      << TextOf("__TPA1");
+  EXPECT_EQ(TextOf("__TPA2"), "Vielen Dank für Ihre Sendung");
+  EXPECT_EQ(TextOf("__TPA3"), "Transaktionsnummer: 7/4711 (ggf. als Beleg drucken)");
 }
 
 }  // namespace
