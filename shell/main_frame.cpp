@@ -30,6 +30,7 @@
 #include "shell/page_list.h"
 #include "shell/printing.h"
 #include "shell/qt_text.h"
+#include "shell/send_host.h"
 #include "shell/shell_texts.h"
 #include "shell/splash_window.h"
 #include "shell/splitter.h"
@@ -145,6 +146,7 @@ MainFrame::MainFrame() {
   recent_.Load();
   document_ = std::make_unique<QuollDocument>(recent_);
   app_ = std::make_unique<AppCommands>(*document_, [this] { close(); });
+  frame_.SetSendDialog([this] { SendOpenFormFromFrame(this, *document_); });
   windowCommands_.OnCommand(ID_VIEW_TOOLBAR, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
   windowCommands_.OnCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
   router_.SetChain({&viewCommands_, document_.get(), &frame_, &windowCommands_, app_.get()});

@@ -240,16 +240,18 @@ TEST_F(FrameTest, UpdateHandlersFollowTheFlags) {
     *f.flag = 1;
     EXPECT_TRUE(frame().Router().IsEnabled(f.id)) << f.id;
   }
-  // A one-page form: no next page; sending without the transmission built
-  // is disabled. Printing and the left pane's commands are enabled
+  // A one-page form: no next page. Sending follows the form's workflow
+  // (the send itself: tests/shell/send_window_test.cpp); undo is never
+  // enabled. Printing and the left pane's commands are enabled
   // (tests/shell/print_commands_test.cpp).
   EXPECT_FALSE(frame().Router().IsEnabled(ID_PAGE_NEXT));
   EXPECT_FALSE(frame().Router().IsEnabled(ID_PAGE_PREVIOUS));
+  g_uiFlags.canSend = 0;
+  EXPECT_FALSE(frame().Router().IsEnabled(ID_FILE_SEND));
   g_uiFlags.canSend = 1;
-  for (int id : {ID_FILE_SEND, ID_EDIT_UNDO}) {
-    EXPECT_FALSE(frame().Router().IsEnabled(id)) << id;
-    EXPECT_FALSE(frame().ExecuteCommand(id)) << id;
-  }
+  EXPECT_TRUE(frame().Router().IsEnabled(ID_FILE_SEND));
+  EXPECT_FALSE(frame().Router().IsEnabled(ID_EDIT_UNDO));
+  EXPECT_FALSE(frame().ExecuteCommand(ID_EDIT_UNDO));
   EXPECT_TRUE(frame().Router().IsEnabled(ID_APP_ABOUT));
 }
 
