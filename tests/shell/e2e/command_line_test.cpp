@@ -1,7 +1,6 @@
 // The program started from a shell: a relative form name on its command
-// line, given from another current folder, names a form of the program
-// folder (start-up makes the program folder current before it opens the
-// form); the trace of the start shows what was opened.
+// line names a form of the folder the user started in, even though start-up
+// then makes the program folder current; the trace shows what was opened.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,23 +61,23 @@ bool Stop(pid_t pid) {
   return running;
 }
 
-TEST(CommandLine, ARelativeFormNameIsTheProgramFoldersFromAnyCurrentFolder) {
+TEST(CommandLine, ARelativeFormNameIsTheStartFoldersNotTheProgramFolders) {
   TempProgramFolder home;
-  TempProgramFolder elsewhere;
-  ASSERT_TRUE(CopySampleForm(home, "akten/antrag.quo"));
-  // The other folder has a file of the same name that is no form at all.
-  ASSERT_TRUE(elsewhere.WriteFile("akten/antrag.quo", "kein Formular"));
+  TempProgramFolder start;
+  ASSERT_TRUE(CopySampleForm(start, "akten/antrag.quo"));
+  // The program folder has a file of the same name that is no form at all.
+  ASSERT_TRUE(home.WriteFile("akten/antrag.quo", "kein Formular"));
   ASSERT_TRUE(home.WriteFile("quoll.ini", "NOSPLASH=1\r\nIGNOREAGE=1\r\nLOADINFO=no\r\nTRACE=1\r\n"));
 
-  const pid_t pid = StartProgram(home.Path(), elsewhere.Path(), {"akten/antrag.quo"});
+  const pid_t pid = StartProgram(home.Path(), start.Path(), {"akten/antrag.quo"});
   ASSERT_GT(pid, 0);
   const bool opened = WaitForText(home, "ctlog.asc", "Behind Open DocumentFile");
   EXPECT_TRUE(Stop(pid)) << "the program ended by itself";
   ASSERT_TRUE(opened) << home.ReadFile("ctlog.asc");
   const std::string trace = home.ReadFile("ctlog.asc");
-  EXPECT_NE(trace.find("Msg:'" + home.PathOf("akten/antrag.quo") + "'"), std::string::npos) << trace;
-  EXPECT_EQ(trace.find(elsewhere.Path()), std::string::npos) << trace;
-  EXPECT_FALSE(elsewhere.Exists("ctlog.asc")) << "the trace is the program folder's";
+  EXPECT_NE(trace.find("Msg:'" + start.PathOf("akten/antrag.quo") + "'"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Msg:'" + home.PathOf("akten/antrag.quo") + "'"), std::string::npos) << trace;
+  EXPECT_FALSE(start.Exists("ctlog.asc")) << "the trace is the program folder's";
 }
 
 }  // namespace
