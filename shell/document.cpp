@@ -106,6 +106,12 @@ QuollDocument::QuollDocument(RecentFileList& recentFiles) : recent_(recentFiles)
 
 QuollDocument::~QuollDocument() {
   if (g_document == this) g_document = nullptr;
+  for (const MailCopy& copy : mailCopies_) RemoveMailCopy(copy);
+}
+
+void QuollDocument::RemoveMailCopy(const MailCopy& copy) {
+  std::remove(copy.file.c_str());
+  rmdir(copy.folder.c_str());
 }
 
 void QuollDocument::SetOrientationHook(OrientationHook hook) { OrientationHookSlot() = std::move(hook); }
@@ -305,9 +311,10 @@ void QuollDocument::OnFileSendMail() {
   }
 
   // The attachment: the form's own file when it is saved and unchanged,
-  // else a temporary copy, which is removed afterwards. The copy lies in a
-  // temporary folder of its own under the attachment's name, because a mail
-  // program shows the file's own name.
+  // else a temporary copy. The copy lies in a temporary folder of its own
+  // under the attachment's name, because a mail program shows the file's
+  // own name, and it stays until the program ends: the desktop's mail
+  // program reads it when the user sends, long after xdg-email returned.
   std::string temporaryFolder;
   std::string temporary;
   if (path_.empty() || modified_) {
@@ -342,8 +349,12 @@ void QuollDocument::OnFileSendMail() {
     Ui().MessageBox(nullptr, MSG_MAIL_FAILED, APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
   }
   if (!temporary.empty()) {
-    std::remove(temporary.c_str());
-    rmdir(temporaryFolder.c_str());
+    const MailCopy copy{temporaryFolder, temporary};
+    if (result == MAIL_SUCCESS) {
+      mailCopies_.push_back(copy);
+    } else {
+      RemoveMailCopy(copy);
+    }
   }
 }
 

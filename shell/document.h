@@ -10,6 +10,7 @@
 // title, and the recent-file list.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/log.h"
 #include "shell/command_router.h"
@@ -80,7 +81,16 @@ class QuollDocument : public CommandTarget, public StrixClientC {
   void SetDefaultTitle();
   void ApplyOpenedFormFlags();
 
+  // A temporary copy of the form attached to a mail: kept until the
+  // document ends with the program.
+  struct MailCopy {
+    std::string folder;
+    std::string file;
+  };
+  static void RemoveMailCopy(const MailCopy& copy);
+
   RecentFileList& recent_;
+  std::vector<MailCopy> mailCopies_;
   std::string path_;
   std::string title_;
   bool modified_ = false;

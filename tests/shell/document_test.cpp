@@ -257,8 +257,9 @@ TEST_F(DocumentTest, MailAttachesTheSavedFileOrATemporaryCopy) {
   EXPECT_EQ(sent.recipientAddress, "SMTP:amt@example.org");
   EXPECT_TRUE(folder().Exists("antrag.quoll"));
 
-  // Modified: a temporary copy under the form's name, removed afterwards;
-  // the form stays modified and keeps its own name.
+  // Modified: a temporary copy under the form's name, kept while the
+  // program runs (the mail program reads it later); the form stays modified
+  // and keeps its own name.
   document->SetModifiedFlag(true);
   workflow.emailaddr[0] = '\0';
   document->OnFileSendMail();
@@ -268,7 +269,7 @@ TEST_F(DocumentTest, MailAttachesTheSavedFileOrATemporaryCopy) {
   EXPECT_EQ(copy.message.attachmentName, "antrag.quoll");
   EXPECT_TRUE(copy.attachmentExisted);
   EXPECT_FALSE(copy.attachmentBytes.empty());
-  EXPECT_FALSE(std::filesystem::exists(copy.message.attachmentPath));
+  EXPECT_TRUE(std::filesystem::exists(copy.message.attachmentPath));
   EXPECT_FALSE(copy.message.hasRecipient);
   EXPECT_TRUE(document->IsModified());
   EXPECT_EQ(std::string(kernel().formName), Path("antrag.quoll"));
@@ -282,6 +283,15 @@ TEST_F(DocumentTest, MailAttachesTheSavedFileOrATemporaryCopy) {
     EXPECT_EQ(Boxes().size(), answer == MAIL_FAILURE ? 1u : 0u) << answer;
   }
   EXPECT_EQ(Boxes().back().text, MSG_MAIL_FAILED);
+  const std::vector<RecordingMail::Sent> all = mail.Messages();
+  for (std::size_t i = 2; i < all.size(); ++i) {
+    EXPECT_FALSE(std::filesystem::exists(all[i].message.attachmentPath)) << "a mail that was not handed over";
+  }
+
+  // The copies handed to the mail program go when the program ends.
+  document.reset();
+  EXPECT_FALSE(std::filesystem::exists(copy.message.attachmentPath));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copy.message.attachmentPath).parent_path()));
 }
 
 TEST_F(DocumentTest, TheMailCommandNeedsTheWorkflowAndOnlyTheLockValueOneDisablesIt) {

@@ -188,8 +188,7 @@ TEST(MailFlow, TheAttachmentCarriesTheFormsNameAndTheTemporaryCopyIsRemoved) {
   EXPECT_NE(copy.attachmentPath, folder.PathOf("musterantrag.quo"));
   EXPECT_TRUE(sent[1].attachmentExisted);
   EXPECT_NE(sent[1].attachmentBytes.find("54321"), std::string::npos);
-  EXPECT_FALSE(fs::exists(copy.attachmentPath)) << "the copy is removed";
-  EXPECT_FALSE(fs::exists(fs::path(copy.attachmentPath).parent_path()));
+  EXPECT_TRUE(fs::exists(copy.attachmentPath)) << "the mail program reads the copy later";
   EXPECT_TRUE(program.Document().IsModified()) << "mailing is no save";
   EXPECT_EQ(std::string(g_kernel->formName), folder.PathOf("musterantrag.quo"));
   EXPECT_EQ(folder.ReadFile("musterantrag.quo").find("54321"), std::string::npos);
