@@ -75,10 +75,8 @@ void PrintExchange(const ServerExchange& exchange) {
       MemBlockUnlock(block, 0);
       if (container.Melt(block, 1) != 0) {
         std::printf("  form data:\n");
-        PrintFields(Child(Child(container.Root(), "HBZTEU"), "DATA") != nullptr
-                        ? Child(Child(container.Root(), "HBZTEU"), "DATA")->firstChild
-                        : nullptr,
-                    "");
+        const ContainerNodeC* data = Child(container.Root(), "DATA");  // the root is HBZTEU
+        PrintFields(data != nullptr ? data->firstChild : nullptr, "");
       }
     }
   } else if (exchange.problems.empty()) {
