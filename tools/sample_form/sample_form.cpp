@@ -122,6 +122,9 @@ std::string BuildSampleForm(QKernelC& kernel) {
   setup.bgred = kPaperRed;
   setup.bggreen = kPaperGreen;
   setup.bgblue = kPaperBlue;
+  // Made by a designer version that scales line pens with the zoom, so the
+  // printout's lines are as thick as on the screen.
+  setup.creatorversion = kCreatorVersion;
 
   // Mailing and sending: to a local receiving server (tools/receiver) by
   // the record protocol, without signature or encryption.

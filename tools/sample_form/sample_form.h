@@ -29,6 +29,9 @@ inline constexpr const char* kSettingsFile = "quoll.ini";
 // The page background (a light paper tone) and the title.
 inline constexpr std::int32_t kPaperRed = 252, kPaperGreen = 250, kPaperBlue = 240;
 inline constexpr const char* kTitle = "Antrag auf Musterleistung";
+// The form setup's creator version: above 0x4501 the line pens scale with
+// the zoom (in print too).
+inline constexpr std::uint32_t kCreatorVersion = 0x4600;
 // Where the form is sent: the receiving server on this computer.
 inline constexpr const char* kTransponder = "localhost";
 inline constexpr const char* kProcess = "musterantrag";
