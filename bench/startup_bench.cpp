@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "tests/support/temp_program_folder.h"
-
-extern char** environ;
+#include "tests/support/spawn_vectors.h"
 
 namespace {
 
@@ -32,15 +31,7 @@ namespace {
 std::string RunAndRead(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& extraEnv, std::chrono::steady_clock::time_point* lineAt,
                        int* status) {
-  std::vector<std::string> env = extraEnv;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  std::vector<char*> envp, argv;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  const SpawnVectors vectors(program, args, extraEnv);
 
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "";
@@ -50,7 +41,7 @@ std::string RunAndRead(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);  // O_WRONLY: Qt's notes
   pid_t pid = 0;
-  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, vectors.Argv(), vectors.Envp()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   std::string output;

@@ -25,8 +25,7 @@
 #include "tests/support/kernel_fixture.h"
 #include "tests/support/temp_program_folder.h"
 #include "tools/sample_form/sample_form.h"
-
-extern char** environ;
+#include "tests/support/spawn_vectors.h"
 
 namespace {
 
@@ -34,21 +33,8 @@ namespace {
 // cannot be started.
 bool Spawn(const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& extraEnv, pid_t* pid) {
-  std::vector<std::string> env = extraEnv;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& extra : extraEnv) replaced |= entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  std::vector<char*> envp, argv;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return posix_spawn(pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+  const SpawnVectors vectors(program, args, extraEnv);
+  return posix_spawn(pid, program.c_str(), nullptr, nullptr, vectors.Argv(), vectors.Envp()) == 0;
 }
 
 // Waits up to limit for pid to end: its wait status, or -1 after killing it.

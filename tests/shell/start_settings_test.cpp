@@ -12,8 +12,7 @@
 #include "shell/start_settings.h"
 #include "shell/ui_flags.h"
 #include "tests/support/temp_program_folder.h"
-
-extern char** environ;
+#include "tests/support/spawn_vectors.h"
 
 namespace {
 
@@ -195,19 +194,10 @@ TEST_F(StartSettingsTest, OverlongTextSettingsAreCutToTheirBuffers) {
 TEST(ProgramCommandLine, SetupEndsTheProgramAfterTheSettingsWereRead) {
   TempProgramFolder folder;
   ASSERT_TRUE(folder.WriteFile("quoll.ini", "TRACE=1\r\n"));
-  std::vector<std::string> env = {"QUOLL_HOME=" + folder.Path(), "QT_QPA_PLATFORM=offscreen"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("QUOLL_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char program[] = QUOLL_BROWSER;
-  char arg[] = "-setup";
-  char* argv[] = {program, arg, nullptr};
+  const SpawnVectors vectors(QUOLL_BROWSER, {"-setup"},
+                             {"QUOLL_HOME=" + folder.Path(), "QT_QPA_PLATFORM=offscreen"});
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(posix_spawn(&pid, QUOLL_BROWSER, nullptr, nullptr, vectors.Argv(), vectors.Envp()), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));

@@ -13,8 +13,7 @@
 
 #include "records/record_blob.h"
 #include "tests/support/kernel_fixture.h"
-
-extern char** environ;
+#include "tests/support/spawn_vectors.h"
 
 namespace {
 
@@ -42,23 +41,11 @@ class RunningProgram {
  public:
   explicit RunningProgram(const std::string& folder, const std::vector<std::string>& args = {},
                           const std::string& startFolder = "") {
-    std::vector<std::string> env = {"QUOLL_HOME=" + folder, "QT_QPA_PLATFORM=offscreen"};
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("QUOLL_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char program[] = QUOLL_BROWSER;
-    std::vector<std::string> words = args;
-    std::vector<char*> argv = {program};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const SpawnVectors vectors(QUOLL_BROWSER, args, {"QUOLL_HOME=" + folder, "QT_QPA_PLATFORM=offscreen"});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!startFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
-    started_ = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), envp.data()) == 0;
+    started_ = posix_spawn(&pid_, QUOLL_BROWSER, &actions, nullptr, vectors.Argv(), vectors.Envp()) == 0;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningProgram() {

@@ -12,31 +12,19 @@
 #include <vector>
 
 #include "tests/shell/e2e/program_under_test.h"
-
-extern char** environ;
+#include "tests/support/spawn_vectors.h"
 
 namespace {
 
 // The program with args, started in folder start with QUOLL_HOME=home; -1
 // when it could not be started.
 pid_t StartProgram(const std::string& home, const std::string& start, const std::vector<std::string>& args) {
-  std::vector<std::string> env = {"QUOLL_HOME=" + home, "QT_QPA_PLATFORM=offscreen"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("QUOLL_HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
-  }
-  std::vector<std::string> all = {QUOLL_BROWSER};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const SpawnVectors vectors(QUOLL_BROWSER, args, {"QUOLL_HOME=" + home, "QT_QPA_PLATFORM=offscreen"});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
   pid_t pid = -1;
-  const int started = posix_spawn(&pid, QUOLL_BROWSER, &actions, nullptr, argv.data(), envp.data());
+  const int started = posix_spawn(&pid, QUOLL_BROWSER, &actions, nullptr, vectors.Argv(), vectors.Envp());
   posix_spawn_file_actions_destroy(&actions);
   return started == 0 ? pid : -1;
 }
