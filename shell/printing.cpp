@@ -331,7 +331,11 @@ void PrintForm(bool direct) {
   // the copies are sheets of the job.
   const bool collate = printer->collateCopies();
   const int copies = printer->supportsMultipleCopies() ? 1 : TakeCopies(*printer);
-  PrintFormPages(*printer, first, last, copies, collate);
+  if (!PrintFormPages(*printer, first, last, copies, collate)) {
+    // The printer (or the PDF file) could not be opened: say so rather
+    // than leave the user waiting for a printout that never comes.
+    Ui().MessageBox(g_kernel->viewWnd, MSG_PRINT_NOT_STARTED, CAPTION_PROBLEM, MB_OK | MB_ICONSTOP);
+  }
 }
 
 }  // namespace

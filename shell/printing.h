@@ -23,6 +23,7 @@
 class QPainter;
 class QtDc;
 
+inline constexpr char MSG_PRINT_NOT_STARTED[] = "Der Druck konnte nicht gestartet werden.";
 inline constexpr char MSG_PRINT_MANDATORY[] = "Nicht alle Pflichtfelder sind ausgefüllt. Druck wird abgebrochen.";
 inline constexpr char PRINT_EVENT[] = "SysOnFormPrint";
 // The resolution of a PDF printer, in dots per inch.

@@ -287,6 +287,23 @@ TEST_F(PrintCommands, AfterPrintingTheViewPaintsThePageAgain) {
   frame_->hide();
 }
 
+TEST_F(PrintCommands, APrinterThatCannotStartIsReportedAndTheViewIsAsBefore) {
+  MakeForm(1);
+  ViewCommands::SetZoom(125);
+  SetPdfOutput(folder_.PathOf("kein/ordner/out.pdf"));  // a folder that is not there
+  for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT}) {
+    SCOPED_TRACE(id);
+    platform_->ui.Clear();
+    frame_->ExecuteCommand(id);
+    const auto boxes = platform_->ui.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, MSG_PRINT_NOT_STARTED);
+    EXPECT_EQ(boxes[0].caption, "Ein Problem");
+    EXPECT_EQ(g_shared.zoom, 125.0f);
+  }
+  EXPECT_FALSE(folder_.Exists("kein/ordner/out.pdf"));
+}
+
 TEST_F(PrintCommands, TheScriptAndTheMandatoryCheckCanStopPrintingButNotThePreview) {
   MakeForm(1);
   g_scriptAnswer = RC_VETO;
