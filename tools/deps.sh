@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libjpeg-dev
       fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev libssl-dev bison liblua5.4-dev libcurl4-openssl-dev
-      poppler-utils)
+      poppler-utils xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
