@@ -8,8 +8,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,8 +34,6 @@
 #endif
 
 namespace {
-
-constexpr std::size_t kChosenMax = 255;
 
 QLabel* Label(const char* text, QWidget* parent, bool wrap = false) {
   auto* label = new QLabel(Q(text), parent);
@@ -96,56 +92,6 @@ SignatureDialog::SignatureDialog(const std::string& text, QWidget* parent) : QDi
   layout->addWidget(edit);
   layout->addWidget(MakeOkButton(this), 0, Qt::AlignRight);
   resize(480, 320);
-}
-
-// ---- list choice -----------------------------------------------------------------
-
-std::vector<std::pair<std::string, std::string>> SelectionDialog::ParseItems(const std::string& itemList) {
-  std::vector<std::pair<std::string, std::string>> items;
-  if (itemList.empty()) return items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = itemList.find('@', start);
-    const std::string entry = itemList.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::size_t first = entry.find('$');
-    std::string value;
-    if (first != std::string::npos) {
-      const std::size_t second = entry.find('$', first + 1);
-      value = entry.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-      if (value.size() > kChosenMax) value.resize(kChosenMax);
-    }
-    items.emplace_back(entry.substr(0, first), value);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return items;
-}
-
-SelectionDialog::SelectionDialog(const std::string& itemList, QWidget* parent)
-    : QDialog(parent), items_(ParseItems(itemList)) {
-  setWindowTitle(Q("Auswahl"));
-  auto* layout = new QVBoxLayout(this);
-  list_ = new QListWidget(this);
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    auto* item = new QListWidgetItem(Q(items_[i].first), list_);
-    item->setData(Qt::UserRole, static_cast<int>(i));
-  }
-  layout->addWidget(list_);
-  auto* buttons = new QHBoxLayout;
-  ok_ = MakeOkButton(this);
-  ok_->setEnabled(false);
-  auto* cancel = new QPushButton(Q("&Abbrechen"), this);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return;
-    chosen_ = items_[static_cast<std::size_t>(row)].second;
-    ok_->setEnabled(true);
-  });
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { QDialog::accept(); });
 }
 
 // ---- update reminder -------------------------------------------------------------
@@ -273,29 +219,6 @@ EditHintsDialog::EditHintsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 QString EditHintsDialog::PageText() const { return pageText_->text(); }
-
-// ---- password ---------------------------------------------------------------------
-
-PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(Q("Passwortabfrage"));
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(Label("Passwort:", this));
-  edit_ = new QLineEdit(this);
-  edit_->setEchoMode(QLineEdit::Password);
-  layout->addWidget(edit_);
-  layout->addWidget(MakeOkButton(this));
-}
-
-PasswordDialog::~PasswordDialog() {
-  // The password is not kept in memory longer than needed.
-  std::fill(password_.begin(), password_.end(), '\0');
-}
-
-void PasswordDialog::accept() {
-  password_ = FromQ(edit_->text());
-  edit_->clear();
-  QDialog::accept();
-}
 
 // ---- status -----------------------------------------------------------------------
 

@@ -1,12 +1,13 @@
 #pragma once
 // The small modal dialogs of the shell: the about box, the side-file viewer,
-// the list choice, the update reminder, the processing hints, the password
-// question and the status dialog. Each is made on the stack of the operation
-// that needs it, run modally (exec(): 1 OK, 0 cancel) and read afterwards.
+// the update reminder, the processing hints and the status dialog. Each is
+// made on the stack of the operation that needs it, run modally (exec(): 1
+// OK, 0 cancel) and read afterwards. The list choice of a combo field and
+// the password question of an alternative text are the platform's choice
+// popup and password prompt (platform/choice_popup.h, password_prompt.h).
 #include <QDialog>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/log.h"
@@ -14,8 +15,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 // The web addresses of the program's maker, drawn and opened by the dialogs.
@@ -32,26 +31,6 @@ class AboutDialog : public QDialog {
 class SignatureDialog : public QDialog {
  public:
   explicit SignatureDialog(const std::string& text, QWidget* parent = nullptr);
-};
-
-// The list choice of a combo field: entries separated by "@", each a
-// display text, a "$" and a value.
-class SelectionDialog : public QDialog {
- public:
-  explicit SelectionDialog(const std::string& itemList, QWidget* parent = nullptr);
-  // Display texts and values of the entries, in order; an entry without "$"
-  // shows as a whole and has an empty value.
-  static std::vector<std::pair<std::string, std::string>> ParseItems(const std::string& itemList);
-  // The value of the entry chosen last (at most 255 characters).
-  const std::string& ChosenValue() const { return chosen_; }
-  QListWidget* List() const { return list_; }
-  QPushButton* OkButton() const { return ok_; }
-
- private:
-  std::vector<std::pair<std::string, std::string>> items_;
-  std::string chosen_;
-  QListWidget* list_ = nullptr;
-  QPushButton* ok_ = nullptr;
 };
 
 // The update reminder, shown at start when the build is older than
@@ -89,21 +68,6 @@ class EditHintsDialog : public QDialog {
  private:
   QCheckBox* showAgain_ = nullptr;
   QLabel* pageText_ = nullptr;
-};
-
-// The password question of an alternative text.
-class PasswordDialog : public QDialog {
- public:
-  explicit PasswordDialog(QWidget* parent = nullptr);
-  ~PasswordDialog() override;
-  // The text entered when OK ended the dialog; empty otherwise.
-  std::string Password() const { return password_; }
-  void accept() override;
-  QLineEdit* Edit() const { return edit_; }
-
- private:
-  QLineEdit* edit_ = nullptr;
-  std::string password_;
 };
 
 // The status dialog (F8): kernel version and the memory-block counters.

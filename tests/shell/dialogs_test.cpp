@@ -33,25 +33,6 @@ class DialogTest : public ::testing::Test {
   HeadlessPlatform platform{folder.Path()};
 };
 
-TEST_F(DialogTest, SelectionListsTheEntriesInOrderAndYieldsTheChosenValue) {
-  SelectionDialog dialog("Berlin$B@Hamburg$HH@Bremen");
-  ASSERT_EQ(dialog.List()->count(), 3);
-  EXPECT_EQ(dialog.List()->item(0)->text(), "Berlin");
-  EXPECT_EQ(dialog.List()->item(1)->text(), "Hamburg");
-  EXPECT_EQ(dialog.List()->item(2)->text(), "Bremen");
-  EXPECT_FALSE(dialog.OkButton()->isEnabled());
-  dialog.List()->setCurrentRow(1);
-  EXPECT_EQ(dialog.ChosenValue(), "HH");
-  EXPECT_TRUE(dialog.OkButton()->isEnabled());
-  dialog.List()->setCurrentRow(2);
-  EXPECT_EQ(dialog.ChosenValue(), "");
-
-  SelectionDialog empty("");
-  EXPECT_EQ(empty.List()->count(), 0);
-  EXPECT_FALSE(empty.OkButton()->isEnabled());
-  EXPECT_EQ(SelectionDialog::ParseItems("A$1$rest")[0].second, "1");
-}
-
 TEST_F(DialogTest, HintsCheckBoxWritesLoadInfoAtOnce) {
   EditHintsDialog dialog;
   EXPECT_TRUE(dialog.ShowAgain()->isChecked());
@@ -80,17 +61,6 @@ TEST_F(DialogTest, UpdateReminderComesBackAfterTheChosenDays) {
   EXPECT_FALSE(UpdateReminderDue());
   platform.clock.Set(BuildTime() + 12960001 + 7 * 86400 + 1);
   EXPECT_TRUE(UpdateReminderDue());
-}
-
-TEST_F(DialogTest, PasswordIsTakenOnOkOnly) {
-  PasswordDialog dialog;
-  EXPECT_EQ(dialog.Edit()->echoMode(), QLineEdit::Password);
-  dialog.Edit()->setText("geheim");
-  dialog.reject();
-  EXPECT_EQ(dialog.Password(), "");
-  dialog.Edit()->setText("geheim");
-  dialog.accept();
-  EXPECT_EQ(dialog.Password(), "geheim");
 }
 
 TEST_F(DialogTest, StatusShowsTheCounters) {
