@@ -175,7 +175,7 @@ void FieldObjectC::DeleteSelection() {
   SetCutCopy(false);
 }
 
-bool FieldObjectC::RunLeaveCheck() {
+bool FieldObjectC::ValidateOnLeave() {
   const LeaveCheck check =
       CheckFieldOnLeave({.text = text, .capacity = sizeof text, .name = name, .format = format, .postval = postval});
   if (check.rewritten) {
@@ -188,7 +188,7 @@ bool FieldObjectC::RunLeaveCheck() {
 
 // Tab and Enter: the check decides whether the focus may go.
 void FieldObjectC::LeaveByKey(bool backwards) {
-  if (!RunLeaveCheck()) return;
+  if (!ValidateOnLeave()) return;
   RelayToGroup(id_, FIELD, group, text);
   StoreValue(id_, flags, name, text);
   if (focused != 0) {
@@ -284,7 +284,7 @@ void FieldObjectC::Key(Word key, Word modifiers) {
     }
     case VK_UP:
     case VK_DOWN:
-      if (!RunLeaveCheck()) break;
+      if (!ValidateOnLeave()) break;
       RelayToGroup(id_, FIELD, group, text);
       StoreValue(id_, flags, name, text);
       unselect();

@@ -45,6 +45,11 @@ class FieldObjectC : public TableObjectC<FieldObjectC> {
   Word Receive(Word selfId, Word cmd, Word p1, Word p2, Word p3) override;
   void Init(Word id, const InputRecord& record) override;
 
+  // The check on leaving (input check, date rules or the script's event):
+  // true when the text is accepted and the focus may go. A text the check
+  // rewrote is cut to the visible width and repainted. Scripts run it too.
+  bool ValidateOnLeave();
+
   // The command posted on Enter; target -1 = none.
   struct Notify {
     Word target = -1, cmd = 0, p1 = 0, p2 = 0, p3 = 0;
@@ -86,7 +91,6 @@ class FieldObjectC : public TableObjectC<FieldObjectC> {
   void SetData(Word handle, Word textPointer);
   void DeleteSelection();
   void LeaveByKey(bool backwards);
-  bool RunLeaveCheck();
   void LoseFocus();
   void Paint(int mode, Dc& dc);
   void PaintText(Dc& dc, std::int32_t x, std::int32_t y, ColorRef colour);

@@ -263,15 +263,9 @@ std::uint32_t RtObjectEvaluate(RuntimeContext& call, TextArg& object, NumArg& mo
   QKernelC* kernel = KernelOf(call);
   const Word id = kernel != nullptr ? ScanObjectByName(*kernel, object.Get()) : -1;
   if (id >= 0 && mode.value == 0 && kernel->Object(id)->kind == FIELD) {
-    if (auto* field = dynamic_cast<FieldObjectC*>(kernel->Object(id))) {
-      // The field's check on leaving, over its own text; a rewritten text
-      // is repainted.
-      const LeaveCheck check = CheckFieldOnLeave(
-          {.text = field->text, .capacity = sizeof field->text, .name = field->name, .format = field->format,
-           .postval = field->postval});
-      if (check.rewritten && kernel->Object(id) == field) RequestRepaint(id, *field, RepaintModeOf(field->flags));
-      result.value = check.accepted != 0 ? 1 : 0;
-    }
+    // The field's own check on leaving, over its own text: a rewritten
+    // text is cut to the field's width and repainted as on leaving it.
+    if (auto* field = dynamic_cast<FieldObjectC*>(kernel->Object(id))) result.value = field->ValidateOnLeave() ? 1 : 0;
   }
   TraceRuntimeCall(1, call.reporter, "%sObjectEvaluate('%s','%d','%d')", RT_CALL, object.Get(), mode.value,
                    result.value);

@@ -182,6 +182,49 @@ TEST_F(RuntimeObjects, DropdownOptionsTravelAsACopyFreedOnDelivery) {
   UninstallScriptHost();
 }
 
+// ObjectEvaluate runs the field's own check on leaving: the format's
+// verdict comes back, and a text the check rewrote is cut to the field's
+// width as when the user leaves the field.
+TEST_F(RuntimeObjects, EvaluateRunsTheFieldsOwnCheckOnLeaving) {
+  const struct {
+    const char* format;
+    const char* typed;
+    Rect32 rect;
+    std::int32_t result;
+  } cases[] = {
+      {"#FPRD%.2f", "1.234,5", {100, 200, 400, 230}, 1},  // rewritten to "1234,50", fits
+      {"#FPRD%.2f", "1.234,5", {100, 200, 130, 230}, 1},  // rewritten, then cut to the width
+      {"[0-9][0-9][0-9][0-9][0-9]", "1234", {100, 200, 400, 230}, 0},  // refused, kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.rect.right - c.rect.left));
+    const Word id = Make(FIELD, "BETRAG", 0, c.rect);
+    auto* field = dynamic_cast<FieldObjectC*>(kernel().Object(id));
+    ASSERT_NE(field, nullptr);
+    std::strcpy(field->format, c.format);
+    std::strcpy(field->text, c.typed);
+    platform().ui.Clear();
+    auto call = Run("ObjectEvaluate", {T("BETRAG"), N(0), Out(77)});
+    EXPECT_EQ(call->NumOf(2), c.result);
+    const std::string text = field->text;
+    if (c.result == 1) {
+      EXPECT_EQ(std::string("1234,50").rfind(text, 0), 0u) << text;  // a start of the rewritten text
+      EXPECT_LT(TextWidth(field->font, field->text), field->visibleWidth) << text;
+      EXPECT_EQ(text == "1234,50", c.rect.right - c.rect.left > 100) << text;
+    } else {
+      EXPECT_EQ(text, c.typed);
+    }
+    SendCommand(H_CMO(), H_CMO(), CM_DELETEOBJECT, id, 1, 0);
+  }
+  // Another mode, another kind or no such object: the out argument stays.
+  Make(HIDDENDATA, "VERSTECKT");
+  Make(FIELD, "FELD");
+  EXPECT_EQ(Run("ObjectEvaluate", {T("FELD"), N(1), Out(77)})->NumOf(2), 77);
+  EXPECT_EQ(Run("ObjectEvaluate", {T("VERSTECKT"), N(0), Out(77)})->NumOf(2), 77);
+  EXPECT_EQ(Run("ObjectEvaluate", {T("NIEMAND"), N(0), Out(77)})->NumOf(2), 77);
+  EXPECT_TRUE(Traced("Aufruf einer Laufzeitfunktion: ObjectEvaluate('NIEMAND','0','77')", 1));
+}
+
 TEST_F(RuntimeObjects, FlagsPagesAndIds) {
   const Word a = Make(FIELD, "A", 0);
   const Word b = Make(FIELD, "B", 3);
