@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target QuollBrowser
+cmake --build --preset release -j "$(nproc)" --target QuollBrowser quoll_receiver
 exec build/release/shell/QuollBrowser "$@"
