@@ -14,6 +14,7 @@
 
 #include "foundation/log.h"
 #include "shell/command_router.h"
+#include "transmit/send_steps.h"
 
 class RecentFileList;
 
@@ -28,7 +29,6 @@ inline constexpr char MSG_VERSION_WARNING[] =
     "Bearbeitung einen aktuellen Browser !\n(Internetlinks siehe Menüpunkt 'Hilfe')";
 inline constexpr char CAPTION_VERSION_WARNING[] = "Wichtige Versionswarnung (VB:%04x VF:%04x)";
 inline constexpr char NEW_FORM_TITLE[] = "Quoll Formular";
-inline constexpr char SEND_STAMP_OBJECT[] = "SYS_SHA1";
 
 class QuollDocument : public CommandTarget, public StrixClientC {
  public:

@@ -149,7 +149,6 @@ QLabel* SendWindow::Static(int control) const {
 
 SendDialogOptions ShellSendOptions() {
   SendDialogOptions options;
-  options.appTitle = APP_TITLE;
   options.noteFormSent = [] { NoteFormSent(); };
   return options;
 }

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char kSysSha1Object[] = "SYS_SHA1";
 constexpr char kDataPrefix[] = "HBZTEU.DATA";
 
 // The kinds whose data goes into the container.
@@ -57,7 +56,7 @@ std::string TakeText(GlobalHandle handle) {
 }
 
 void SetSysSha1(const char* text) {
-  SendNamedCommand(SENDER_SHELL, kSysSha1Object, CM_SETDATA, 0, reinterpret_cast<Word>(text), 0);
+  SendNamedCommand(SENDER_SHELL, SEND_STAMP_OBJECT, CM_SETDATA, 0, reinterpret_cast<Word>(text), 0);
 }
 
 std::string LocalTimeText() {
@@ -231,13 +230,13 @@ MemBlock MessageBuilderC::EncryptContainer(MemBlock plain, SendEncryptionFacts& 
   const MemBlock key = g_kernel != nullptr ? g_kernel->workflow.encryptioncert : 0;
   if (key == 0 || engine.LoadPublicKey(key, 0, 1) == 0) {
     MemBlockFree(plain);
-    Problem(MSG_ENCRYPTION_FAILED, MSG_SERIOUS_CAPTION);
+    Problem(SEND_MSG_ENCRYPTION_FAILED, MSG_SERIOUS_CAPTION);
     return 0;
   }
   const std::uint32_t plainSize = MemBlockSize(plain);
   const MemBlock encrypted = engine.PublicBlock(plain, 1);
   if (encrypted == 0) {
-    Problem(MSG_ENCRYPTION_FAILED, MSG_SERIOUS_CAPTION);
+    Problem(SEND_MSG_ENCRYPTION_FAILED, MSG_SERIOUS_CAPTION);
     return 0;
   }
   std::snprintf(facts.procedure, sizeof facts.procedure, "%s", PROC_KEYFILE);

@@ -55,7 +55,6 @@ inline constexpr char MSG_KEYDISK_QUESTION[] = "Sind Sie im Besitz einer gültig
 inline constexpr char MSG_KEYDISK_INSERT[] = "Bitte legen Sie die Schlüsseldiskette ein";
 inline constexpr char MSG_KEYDISK_NO_CERTIFICATE[] = "Auf der Diskette wurde kein Zertifikat gefunden";
 inline constexpr char MSG_KEYDISK_UNREADABLE[] = "Der Schlüssel konnte nicht von der Diskette gelesen werden";
-inline constexpr char MSG_ENCRYPTION_FAILED[] = "Verschlüsselung fehlgeschlagen";
 inline constexpr char MSG_SERIOUS_CAPTION[] = "Ein ernstes Problem";
 
 // The procedure ids a form may name, and the receiver key's procedure.

@@ -8,6 +8,7 @@
 
 #include "foundation/file_helpers.h"
 #include "foundation/memblock.h"
+#include "foundation/product.h"
 #include "foundation/settings_keys.h"
 #include "foundation/text_helpers.h"
 #include "kernel/bus.h"
@@ -365,18 +366,18 @@ void DNrtPutC::GaveUp() {
   std::snprintf(text, sizeof text, kMsgGaveUp, sender_->GetErrorText());
   sender_.reset();
   protocol_ = PROTOCOL_NONE;
-  Show(text, options_.appTitle.c_str(), MB_OK | MB_ICONSTOP);
+  Show(text, APP_TITLE, MB_OK | MB_ICONSTOP);
   ui_.EnableStart(true);
 }
 
 void DNrtPutC::Refused() {
   EndTransmission();
-  SetObjectText(SENDER_SHELL, SEND_STAMP, "");
+  SetObjectText(SENDER_SHELL, SEND_STAMP_OBJECT, "");
   char text[SEND_MESSAGE_SIZE];
   std::snprintf(text, sizeof text, kMsgRefused, sender_->CommitText());
   sender_.reset();
   protocol_ = PROTOCOL_NONE;
-  Show(text, options_.appTitle.c_str(), MB_OK | MB_ICONSTOP);
+  Show(text, APP_TITLE, MB_OK | MB_ICONSTOP);
   Log(kLogRefused, 2);
   ui_.EnableStart(true);
 }
@@ -399,7 +400,7 @@ void DNrtPutC::Succeeded() {
     std::snprintf(text, sizeof text, kMsgSentPar, commit, par);
   }
   SetVariable(SEND_VAR_TAN, tan);
-  Show(text, options_.appTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+  Show(text, APP_TITLE, MB_OK | MB_ICONINFORMATION);
 
   char now[FORMAT_TIME_SIZE];
   FormatTimeStamp(now, sizeof now, 0, 0);

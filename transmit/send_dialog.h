@@ -76,20 +76,16 @@ inline constexpr char SEND_SIGNATURE_MAY[] = " (optional)";
 inline constexpr char SEND_CAPTION_FAILURE[] = "Übertragungsfehler";
 inline constexpr char SEND_MSG_NO_CONTAINER[] =
     "Es konnte kein Container erzeugt werden. Die Übertragung wurde abgebrochen.";
-inline constexpr char SEND_MSG_ENCRYPTION_FAILED[] = "Verschlüsselung fehlgeschlagen";
 inline constexpr char SEND_MSG_NO_CARRIER[] = "Erzeugung des Carriers fehlgeschlagen";
 inline constexpr char SEND_HOP_DESCRIPTION[] = "Container eject To Transponder";
 inline constexpr char SEND_FOLLOWUP_QUESTION[] =
     "Für dieses Formular wurde eine Webadresse als Folgeansicht konfiguriert. Darf QUOLL nun Ihren "
     "Internetbrowser öffnen um darin die vorgesehene Zielseite zu laden?";
 inline constexpr char SEND_FOLLOWUP_CAPTION[] = "Verbindung ins Web";
-// The program's title, the caption of the final messages.
-inline constexpr char SEND_APP_TITLE[] = "QUOLL® K";
 
 // The named values and form objects the receipt goes to.
 inline constexpr char SEND_VAR_TAN[] = "SYS_TAN";
 inline constexpr char SEND_VAR_TIME[] = "SYS_KTS_TS";
-inline constexpr char SEND_STAMP[] = "SYS_SHA1";
 inline constexpr char SEND_EVENT_SENT[] = "SysOnFormHasBeenSent";
 // The follow-up address is built in a buffer of this size (cut to one less).
 inline constexpr std::size_t SEND_URL_SIZE = 1000;
@@ -155,8 +151,6 @@ struct SendDialogOptions {
   std::int32_t httpPort = KTMI_HTTP_PORT;
   // The owner of the message boxes and of the follow-up address.
   const ViewWindow* owner = nullptr;
-  // The caption of the final messages.
-  std::string appTitle = SEND_APP_TITLE;
   // Called after a successful send: the shell's send stamp flags (the next
   // change of the form warns once).
   std::function<void()> noteFormSent;

@@ -10,6 +10,12 @@
 
 inline constexpr std::size_t SEND_FACT_SIZE = 32;
 
+// The form object that carries the send stamp: the SHA-1 text of the form
+// as it was last sent (emptied while a send builds, or after a refusal).
+inline constexpr char SEND_STAMP_OBJECT[] = "SYS_SHA1";
+// The encryption's failure, shown by the step and again by the dialog.
+inline constexpr char SEND_MSG_ENCRYPTION_FAILED[] = "Verschlüsselung fehlgeschlagen";
+
 // What the encryption leaves for the carrier and for the dialog: all three
 // empty when the container goes plainly.
 struct SendEncryptionFacts {
