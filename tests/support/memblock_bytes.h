@@ -8,9 +8,10 @@
 
 #include "foundation/memblock.h"
 
-// A new block holding bytes.
+// A new block holding bytes; 0 when none could be allocated.
 inline MemBlock BlockOf(std::string_view bytes) {
   const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
+  if (block == 0) return 0;
   if (!bytes.empty()) std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
   MemBlockUnlock(block, 0);
   return block;

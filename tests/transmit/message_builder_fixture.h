@@ -20,6 +20,7 @@
 #include "kernel/form_object.h"
 #include "kernel/kernel.h"
 #include "tests/support/kernel_fixture.h"
+#include "tests/support/memblock_bytes.h"
 #include "tests/support/probes.h"
 #include "transmit/card_pin_dialog.h"
 #include "transmit/card_procedure_dialog.h"
@@ -65,20 +66,6 @@ inline void CollectKeys(const ContainerNodeC* node, const std::string& prefix,
   }
 }
 
-inline std::string BlockBytes(MemBlock block) {
-  std::uint32_t size = 0;
-  const auto* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
-  std::string bytes = data != nullptr ? std::string(data, size) : std::string();
-  MemBlockUnlock(block, 0);
-  return bytes;
-}
-
-inline MemBlock BytesBlock(const std::string& bytes) {
-  const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-  if (!bytes.empty()) std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
-  MemBlockUnlock(block, 0);
-  return block;
-}
 
 // A melted container over a frozen block (the block stays with the caller).
 class MeltedContainer {

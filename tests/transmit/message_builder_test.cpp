@@ -72,14 +72,14 @@ TEST_F(MessageContainerTest, PlainFormGivesTheContainerByteForByte) {
   expected.SetString("HBZTEU.DATA.Titel", "");
   expected.SetString("HBZTEU.DATA.SYS_SHA1", "");
   expected.SetString("HBZTEU.UI.QUOLL.FORMSIGMA", "1");
-  const MemBlock formBlock = BytesBlock(form);
+  const MemBlock formBlock = BlockOf(form);
   expected.SetBlock("HBZTEU.UI.QUOLL.FORM1", formBlock, CONTAINER_KIND_FILE);
   MemBlockFree(formBlock);
   const MemBlock frozen = expected.Freeze();
   EXPECT_EQ(built, BlockBytes(frozen));
   MemBlockFree(frozen);
 
-  const MemBlock block = BytesBlock(built);
+  const MemBlock block = BlockOf(built);
   MeltedContainer melted(block);
   MemBlockFree(block);
   EXPECT_EQ(melted.Text("HBZTEU.INFO.CRETIME"), "14032026_0926");
@@ -245,7 +245,7 @@ TEST_F(MessageCarrierTest, PlainCarrierHoldsEveryKeyInOrder) {
   const std::string plain = "plain container";
   SendEncryptionFacts facts;
   const MemBlock carrier =
-      Builder().BuildCarrier(BytesBlock(plain), "Container eject To Transponder", "AAAA BBBB", facts);
+      Builder().BuildCarrier(BlockOf(plain), "Container eject To Transponder", "AAAA BBBB", facts);
   ASSERT_NE(carrier, 0u);
   EXPECT_EQ(CarrierKeys(carrier), ExpectedCarrierKeys(false));
   MeltedContainer melted(carrier);
@@ -272,7 +272,7 @@ TEST_F(MessageCarrierTest, InstituteSettingAndALongComputerName) {
   MessageBuilderOptions options = Options();
   options.computerName = std::string(150, 'h');
   MessageBuilderC builder(document_, pinUi_, procedureUi_, options);
-  const MemBlock carrier = builder.BuildCarrier(BytesBlock("x"), "d", "s", SendEncryptionFacts{});
+  const MemBlock carrier = builder.BuildCarrier(BlockOf("x"), "d", "s", SendEncryptionFacts{});
   MeltedContainer melted(carrier);
   MemBlockFree(carrier);
   EXPECT_EQ(melted.Text("HBZTEU.ROUTING.HOP1.INSTITUTE"), "Amt für Formulare");
@@ -286,7 +286,7 @@ TEST_F(MessageCarrierTest, ThousandBytesUnderA1024BitKeyGiveEightCipherBlocks) {
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + 3);
 
   SendEncryptionFacts facts;
-  const MemBlock encrypted = Builder().EncryptContainer(BytesBlock(plain), facts);
+  const MemBlock encrypted = Builder().EncryptContainer(BlockOf(plain), facts);
   ASSERT_NE(encrypted, 0u);
   EXPECT_EQ(MemBlockSize(encrypted), 1024u);
   EXPECT_STREQ(facts.procedure, "HBZRSA1");
@@ -319,10 +319,10 @@ TEST_F(MessageCarrierTest, EncryptionWithoutAUsableKeyFailsWithItsMessage) {
     SCOPED_TRACE(withKey);
     Boxes().Clear();
     MemBlockFreeAndClear(Workflow().encryptioncert);
-    if (withKey) Workflow().encryptioncert = BytesBlock("not a key container");
+    if (withKey) Workflow().encryptioncert = BlockOf("not a key container");
     const std::uint32_t freedBefore = MemBlockFreeCount();
     SendEncryptionFacts facts;
-    EXPECT_EQ(Builder().EncryptContainer(BytesBlock("plain"), facts), 0u);
+    EXPECT_EQ(Builder().EncryptContainer(BlockOf("plain"), facts), 0u);
     EXPECT_GE(MemBlockFreeCount(), freedBefore + 1);  // the plain block was taken over
     EXPECT_STREQ(facts.procedure, "");
     EXPECT_THAT(Shown(), ElementsAre("Ein ernstes Problem|Verschlüsselung fehlgeschlagen"));

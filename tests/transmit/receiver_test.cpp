@@ -2,12 +2,9 @@
 // (quoll_receiver): it listens on the port it is given, answers each send
 // with the next transaction number and prints the form's data fields.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,24 +13,12 @@
 
 #include "tests/support/spawn_vectors.h"
 #include "tests/transmit/message_builder_fixture.h"
+#include "tests/transmit/wire_support.h"
 #include "transmit/ktmi_block.h"
 #include "transmit/ktmi_workers.h"
 #include "transmit/sha1.h"
 
 namespace {
-
-// A port of 127.0.0.1 that was free a moment ago.
-std::uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 // The receiver running with its standard output on a pipe; ended by SIGTERM.
 class Receiver {
@@ -103,7 +88,7 @@ TEST_F(ReceiverTest, AnswersEachSendWithTheNextNumberAndPrintsTheFormsData) {
   const std::string carrier = BlockBytes(frozen);
   MemBlockFree(frozen);
 
-  const std::uint16_t port = FreePort();
+  const auto port = static_cast<std::uint16_t>(ClosedPort());  // free a moment ago
   Receiver receiver(port);
   ASSERT_TRUE(receiver.Started());
   ASSERT_TRUE(receiver.WaitFor("Ctrl+C")) << receiver.Output();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/memblock.h"
+#include "tests/support/memblock_bytes.h"
 #include "transmit/container.h"
 #include "transmit/rsa.h"
 
@@ -103,9 +104,7 @@ inline MemBlock KeyContainer(const TestKey& key, bool withPrivate, const char* k
   }
   for (const auto& [name, bn] : values) {
     const std::string bytes = LeBytes(bn);
-    const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-    if (!bytes.empty()) std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
-    MemBlockUnlock(block, 0);
+    const MemBlock block = BlockOf(bytes);
     container.SetBlock(name, block, CONTAINER_KIND_BINARY, RSA_KEY_SECTION);
     MemBlockFree(block);
   }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/cp1252.h"
+#include "tests/support/memblock_bytes.h"
 #include "tests/support/test_server/test_server.h"
 #include "transmit/container.h"
 
@@ -69,10 +70,8 @@ void PrintExchange(const ServerExchange& exchange) {
   for (const std::string& problem : exchange.carrierProblems) std::printf("  carrier: %s\n", problem.c_str());
   if (exchange.containerMelted) {
     ContainerC container("quoll_receiver", "CONTAINER");
-    const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(exchange.container.size()), 0, 0);
+    const MemBlock block = BlockOf(exchange.container);
     if (block != 0) {
-      std::memcpy(MemBlockLock(block, 0), exchange.container.data(), exchange.container.size());
-      MemBlockUnlock(block, 0);
       if (container.Melt(block, 1) != 0) {
         std::printf("  form data:\n");
         const ContainerNodeC* data = Child(container.Root(), "DATA");  // the root is HBZTEU

@@ -15,6 +15,7 @@
 
 #include "foundation/byte_order.h"
 #include "foundation/memblock.h"
+#include "tests/support/memblock_bytes.h"
 #include "transmit/container.h"
 #include "transmit/rsa.h"
 #include "transmit/sha1.h"
@@ -253,21 +254,6 @@ void CollectValueKeys(const ContainerNodeC* node, const std::string& prefix, std
   }
 }
 
-MemBlock BlockOf(const std::string& bytes) {
-  const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(bytes.size()), 0, 0);
-  if (block != 0 && !bytes.empty()) std::memcpy(MemBlockLock(block, 0), bytes.data(), bytes.size());
-  if (block != 0) MemBlockUnlock(block, 0);
-  return block;
-}
-
-std::string BytesOf(MemBlock block) {
-  std::uint32_t size = 0;
-  const auto* data = static_cast<const char*>(MemBlockLock(block, 0, &size));
-  std::string bytes = data != nullptr ? std::string(data, size) : std::string();
-  if (data != nullptr) MemBlockUnlock(block, 0);
-  return bytes;
-}
-
 std::string Text(ContainerC& container, const char* key) {
   char text[1024];
   container.GetString(key, text, sizeof text);
@@ -296,10 +282,8 @@ std::vector<std::string> ExpectedCarrierKeys(bool encrypted) {
 }
 
 void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
-  const MemBlock block = MemBlockAlloc(static_cast<std::uint32_t>(exchange.carrier.size()), 0, 0);
+  const MemBlock block = BlockOf(exchange.carrier);
   if (block == 0) return;
-  if (!exchange.carrier.empty()) std::memcpy(MemBlockLock(block, 0), exchange.carrier.data(), exchange.carrier.size());
-  MemBlockUnlock(block, 0);
   ContainerC container("test server", "CARRIER");
   exchange.carrierMelted = container.Melt(block, 1) != 0;
   if (!exchange.carrierMelted) return;
@@ -327,7 +311,7 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
       MemBlockFree(cargo);
     } else {
       const MemBlock plain = engine.PrivateBlock(cargo, 1);
-      exchange.container = BytesOf(plain);
+      exchange.container = BlockBytes(plain);
       MemBlockFree(plain);
       const std::string realSize = Text(container, "HBZTEU.CARGO.OBJECT1.REALSIZE");
       const std::size_t size = std::strtoul(realSize.c_str(), nullptr, 10);
@@ -338,7 +322,7 @@ void TestReceivingServer::CheckCarrier(ServerExchange& exchange) {
       }
     }
   } else {
-    exchange.container = BytesOf(cargo);
+    exchange.container = BlockBytes(cargo);
     MemBlockFree(cargo);
   }
   Sha1C sha;
