@@ -51,30 +51,16 @@ const TestKey& ReceiverKey() {
   return key;
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-  TestReceivingServer server(WireProtocol::Tpip);
-  const int port = server.Port();
-  server.Stop();
-  return port;
-}
-
 class SendEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ShellTestApp();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.Path()));
-    WriteSettings(1);
-    platform_ = std::make_unique<HeadlessPlatform>(folder_.Path());
-    g_shared = KernelShared{};
     g_uiFlags = UiFlags{};
-    LoadStartSettings();
     RegisterFramesPicture();
     RegisterObjectKinds();
     InstallScriptHost();
-    frame_ = std::make_unique<MainFrame>();
-    frame_->Create();
-    frame_->Document().FileNew();
+    ASSERT_TRUE(OpenFrame(folder_, Settings(1), platform_, frame_));
   }
   void TearDown() override {
     frame_.reset();
@@ -82,10 +68,10 @@ class SendEndToEnd : public ::testing::Test {
     platform_.reset();
   }
 
-  void WriteSettings(int tpipPort) {
-    ASSERT_TRUE(folder_.WriteFile("quoll.ini", "LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=0\r\nTPIPPORT=" +
-                                                   std::to_string(tpipPort) + "\r\n"));
+  static std::string Settings(int tpipPort) {
+    return "LOADINFO=no\r\nNOSPLASH=yes\r\nTREEMODE=0\r\nTPIPPORT=" + std::to_string(tpipPort) + "\r\n";
   }
+  void WriteSettings(int tpipPort) { ASSERT_TRUE(folder_.WriteFile("quoll.ini", Settings(tpipPort))); }
 
   QKernelC& kernel() { return frame_->Kernel(); }
   QuollDocument& document() { return frame_->Document(); }

@@ -17,6 +17,7 @@
 #include "foundation/memblock.h"
 #include "foundation/transfer_buffer.h"
 #include "tests/support/memblock_bytes.h"
+#include "tests/support/test_server/test_server.h"
 #include "transmit/container.h"
 #include "transmit/ktmi_block.h"
 #include "transmit/ktmi_ejector.h"
@@ -107,17 +108,4 @@ bool WaitUntil(Predicate predicate, int limitMs = 10000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
-}
-
-// A port on 127.0.0.1 where nothing listens (bound once, then closed).
-inline int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }

@@ -170,6 +170,18 @@ std::string DecodeHttpCarrier(const std::string& body, std::vector<std::string>*
   return bytes;
 }
 
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
 TestReceivingServer::TestReceivingServer(WireProtocol protocol, ServerScript script)
     : protocol_(protocol), script_(std::move(script)), firstPar_(script_.par) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -133,6 +133,9 @@ class TestReceivingServer {
 // only when encrypted.
 std::vector<std::string> ExpectedCarrierKeys(bool encrypted);
 
+// A port on 127.0.0.1 where nothing listens (bound once, then closed).
+int ClosedPort();
+
 // The carrier bytes of an HTTP body, decoded from its Base64, with the
 // problems found (size or SHA-1 not matching, a malformed body).
 std::string DecodeHttpCarrier(const std::string& body, std::vector<std::string>* problems);
