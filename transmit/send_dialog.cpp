@@ -1,5 +1,7 @@
 #include "transmit/send_dialog.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -63,11 +65,7 @@ constexpr CardHint kCardHints[] = {
 bool IsHostCharacter(unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_'; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 void SetVariable(const char* name, const char* text) {
@@ -317,17 +315,16 @@ void DNrtPutC::EndTransmission() {
   WaitCursor(false);
 }
 
-void DNrtPutC::LookUpProxy(SendProxy& proxy) {
-  proxy = ParseProxyValue(std::getenv(kProxyVariable));
+SendProxy DNrtPutC::LookUpProxy() {
+  // Anything but a proxy found leaves the host empty and the port 0: the
+  // third protocol then goes to the transponder directly again.
+  const SendProxy proxy = ParseProxyValue(std::getenv(kProxyVariable));
   switch (proxy.source) {
     case SendProxy::Source::Found: Log((std::string(kLogProxyFound) + proxy.shown).c_str(), 1); break;
     case SendProxy::Source::NoValue: Log(kLogProxyNone, 1); break;
     case SendProxy::Source::Unreadable: Log(kLogProxyUnreadable, 1); break;
   }
-  if (proxy.source != SendProxy::Source::Found) {
-    proxy.host.clear();
-    proxy.port = 0;
-  }
+  return proxy;
 }
 
 void DNrtPutC::StartNextProtocol() {
@@ -340,8 +337,7 @@ void DNrtPutC::StartNextProtocol() {
       sender_->StartHttpPost(carrier_, host, options_.httpPort, process, "", 0, debugFlag_);
       break;
     case PROTOCOL_HTTPPOST_OHNE_PROXY: {
-      SendProxy proxy;
-      LookUpProxy(proxy);
+      const SendProxy proxy = LookUpProxy();
       Log(kLogAbort2, 1);
       protocol_ = PROTOCOL_HTTPPOST_MIT_PROXY;
       sender_->StartHttpPost(carrier_, host, options_.httpPort, process, proxy.host.c_str(), proxy.port,

@@ -192,7 +192,7 @@ class DNrtPutC : public StrixClientC {
   void Fail(const char* text);                // a building step failed
   void EndTransmission();                     // progress full, timer off, cursor back
   void StartNextProtocol();
-  void LookUpProxy(SendProxy& proxy);
+  SendProxy LookUpProxy();
   void Succeeded();
   void Refused();
   void GaveUp();
