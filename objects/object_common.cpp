@@ -264,16 +264,6 @@ bool PutClipboardText(const FormObjectC& object, std::string_view text) {
   return view != nullptr && view->SetClipboardText(text);
 }
 
-std::string HandleText(TextHandle handle) {
-  if (handle == 0) return {};
-  const std::size_t size = GmSize(handle, HandleKind::Text);
-  const char* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
-  if (p == nullptr) return {};
-  std::string text(p, strnlen(p, size));
-  GmUnlock(handle, HandleKind::Text);
-  return text;
-}
-
 void CutText(char* text, std::size_t capacity, std::size_t max) {
   if (text == nullptr || capacity == 0) return;
   if (max > capacity - 1) max = capacity - 1;

@@ -170,9 +170,6 @@ constexpr std::int32_t AddHeld(std::int64_t a, std::int64_t b) {
   const std::int64_t v = a + b;
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
-// The text a global text handle holds, bounded by its block ("" for 0 or a
-// refused handle).
-std::string HandleText(TextHandle handle);
 // Cuts a text buffer to at most max characters (writes the end mark).
 void CutText(char* text, std::size_t capacity, std::size_t max);
 

@@ -176,3 +176,13 @@ std::uint64_t GmAllocCount() { return Table().Allocs(); }
 std::uint64_t GmFreeCount() { return Table().Frees(); }
 std::uint64_t GmLiveCount() { return Table().Allocs() - Table().Frees(); }
 void GmFailAllocationsAfter(long n) { Table().FailAfter(n); }
+
+std::string HandleText(GlobalHandle handle) {
+  if (handle == 0) return {};
+  const std::size_t size = GmSize(handle, HandleKind::Text);
+  const char* p = static_cast<const char*>(GmLock(handle, HandleKind::Text));
+  if (p == nullptr) return {};
+  std::string text(p, strnlen(p, size));
+  GmUnlock(handle, HandleKind::Text);
+  return text;
+}

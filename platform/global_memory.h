@@ -19,6 +19,7 @@
 // pin the block.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using GlobalHandle = std::uint32_t;  // 0 = no block
 
@@ -60,6 +61,10 @@ bool GmReAlloc(GlobalHandle handle, HandleKind kind, std::size_t newSize);
 
 // The block's size in bytes; 0 for a refused handle.
 std::size_t GmSize(GlobalHandle handle, HandleKind kind);
+
+// The text a text block holds, bounded by the block ("" for 0 or a refused
+// handle).
+std::string HandleText(GlobalHandle handle);
 
 // Frees the block (also while locked) and counts one free; false for a
 // refused handle (nothing counted).

@@ -45,13 +45,8 @@ bool CarriesData(int kind) {
 // The text of a global text handle an object answered (the handle is freed);
 // an empty text for none.
 std::string TakeText(GlobalHandle handle) {
-  std::string text;
-  if (handle == 0) return text;
-  if (const char* data = static_cast<const char*>(GmLock(handle, HandleKind::Text))) {
-    text.assign(data, strnlen(data, GmSize(handle, HandleKind::Text)));
-    GmUnlock(handle, HandleKind::Text);
-  }
-  GlobFreeCounted(handle, HandleKind::Text);
+  std::string text = HandleText(handle);
+  if (handle != 0) GlobFreeCounted(handle, HandleKind::Text);
   return text;
 }
 
